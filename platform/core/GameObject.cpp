@@ -44,6 +44,11 @@ void GameObject::SetActiveInHierarchy(bool active) {
     }
 }
 
+void GameObject::SetActiveFlags(bool parentActive) {
+    activeInHierarchy_ = parentActive && activeSelf_;
+    for (const auto& child : children_) child->SetActiveFlags(activeInHierarchy_);
+}
+
 void GameObject::SetSceneRecursive(Scene* scene) {
     ForEachInTree([&](GameObject& go) {
         go.scene_ = scene;
@@ -97,9 +102,22 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
 }
 
 void GameObject::AddChild(std::unique_ptr<GameObject> child) {
+    if (scene_) {
+        scene_->Adopt(std::move(child), this);
+        return;
+    }
     child->parent_ = this;
     child->transform.MarkDirty();
     children_.push_back(std::move(child));
+}
+
+std::vector<std::unique_ptr<GameObject>> GameObject::ReleaseChildren() {
+    if (scene_) {
+        log::Error("{}: children of a live object cannot be released", name);
+        return {};
+    }
+    for (auto& child : children_) child->parent_ = nullptr;
+    return std::move(children_);
 }
 
 int GameObject::siblingIndex() const {

@@ -45,6 +45,8 @@ public:
     /// Appends a child to an object that is not in a scene (loaders and copies build trees
     /// this way, then hand the root to Scene::Adopt).
     void AddChild(std::unique_ptr<GameObject> child);
+    /// Takes every child away from an object that is not in a scene.
+    std::vector<std::unique_ptr<GameObject>> ReleaseChildren();
     /// Depth-first, parents before their children, `this` first.
     template <class F>
     void ForEachInTree(F&& f);
@@ -78,6 +80,8 @@ private:
     friend class Component;
 
     void SetActiveInHierarchy(bool active);
+    /// Sets the subtree's active-in-hierarchy flags without running any callback.
+    void SetActiveFlags(bool parentActive);
     void SetSceneRecursive(Scene* scene);
 
     Scene* scene_ = nullptr;

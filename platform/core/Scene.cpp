@@ -62,6 +62,28 @@ GameObject* Scene::Adopt(std::unique_ptr<GameObject> root, GameObject* parent) {
     return raw;
 }
 
+void Scene::AdoptAll(std::vector<std::unique_ptr<GameObject>> roots) {
+    std::vector<Ref<GameObject>> added;
+    for (auto& root : roots) {
+        GameObject* raw = root.get();
+        raw->parent_ = nullptr;
+        roots_.push_back(std::move(root));
+        raw->transform.MarkDirty();
+        raw->SetSceneRecursive(this);
+        raw->SetActiveFlags(true);
+        added.push_back(raw);
+    }
+    // Every root is active before the first Awake, so look-ups from Awake find them all.
+    for (const Ref<GameObject>& root : added) {
+        if (GameObject* go = root.get()) {
+            go->ForEachInTree([&](GameObject& node) {
+                if (!node.activeInHierarchy_) return;
+                for (size_t i = 0; i < node.components_.size(); ++i) RunComponentEnable(*node.components_[i]);
+            });
+        }
+    }
+}
+
 void Scene::Activate(GameObject& root) {
     bool parentActive = root.parent_ ? root.parent_->activeInHierarchy_ : true;
     root.SetActiveInHierarchy(parentActive && root.activeSelf_);

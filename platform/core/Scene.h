@@ -56,6 +56,8 @@ public:
                             const Quat& rotation, GameObject* parent = nullptr);
     /// Takes over a tree built elsewhere (a loader) and runs its lifecycle.
     GameObject* Adopt(std::unique_ptr<GameObject> root, GameObject* parent = nullptr);
+    /// Takes over several roots at once: all are in the scene before the first Awake runs.
+    void AdoptAll(std::vector<std::unique_ptr<GameObject>> roots);
 
     /// Destruction takes effect at the end of the frame; until then everyone still sees it.
     void Destroy(GameObject* object);

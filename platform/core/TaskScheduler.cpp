@@ -56,8 +56,9 @@ void detail::SuspendCurrent(std::coroutine_handle<> at, int kind, int64_t frames
     }
     const Time& time = g_currentScheduler->scene().time();
     r->resumePoint = at;
-    // Every wait lasts at least until the next frame, so frames mean "frames from now".
-    r->untilFrame = time.frameCount + std::max<int64_t>(frames, 1);
+    // Every wait lasts at least until the next frame: "n frames" from the frame running now,
+    // or from the last one when waiting between frames.
+    r->untilFrame = g_currentScheduler->CurrentFrame() + std::max<int64_t>(frames, 1);
     switch (kind) {
         case 1: r->wait = TaskRecord::Wait::Frames; break;
         case 2:
@@ -84,6 +85,11 @@ TaskScheduler::~TaskScheduler() {
 }
 
 TaskRecord* TaskScheduler::Current() { return g_current; }
+
+int64_t TaskScheduler::CurrentFrame() const {
+    const Time& t = scene_.time();
+    return scene_.inFrame() ? t.frameCount : t.frameCount - 1;
+}
 
 TaskHandle TaskScheduler::Start(Component& owner, FrameTask task) {
     if (!task.valid()) return {};
@@ -159,7 +165,7 @@ void TaskScheduler::Invoke(Component& owner, std::string name, std::function<voi
     if (!op) return;
     const Time& t = scene_.time();
     invokes_.push_back({&owner, std::move(name), std::move(op), t.time + std::max(delay, 0.0f),
-                        t.frameCount + 1, repeat, false});
+                        CurrentFrame() + 1, repeat, false});
 }
 
 void TaskScheduler::CancelInvoke(const Component& owner, std::string_view name, bool all) {
@@ -223,7 +229,7 @@ void TaskScheduler::ResumeFrame() {
         std::function<void()> op = invokes_[i].op;
         if (invokes_[i].repeat > 0) {
             invokes_[i].due += invokes_[i].repeat;
-            invokes_[i].dueFrame = t.frameCount + 1;
+            invokes_[i].dueFrame = CurrentFrame() + 1;
         } else {
             invokes_[i].cancelled = true;
         }

@@ -53,6 +53,8 @@ public:
 
     size_t taskCount() const;
     Scene& scene() const { return scene_; }
+    /// Index of the frame running now, or of the last one between frames.
+    int64_t CurrentFrame() const;
 
     /// The task being resumed right now (awaiters record their wait on it).
     static TaskRecord* Current();

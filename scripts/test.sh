@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds with warnings as errors and runs every test.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+scripts/install-packages.sh
+export ALSOFT_DRIVERS=null
+[ -n "${DISPLAY:-}" ] || export SDL_VIDEODRIVER=offscreen
+jobs=$(nproc)
+cmake --preset dev >/dev/null
+cmake --build --preset dev -j"$jobs"
+ctest --preset dev -j"$jobs"
