@@ -131,6 +131,7 @@ int GameObject::siblingIndex() const {
 Component* GameObject::AttachComponent(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->gameObject_ = this;
+    raw->destroying_ = raw->destroying_ || destroying_;
     components_.push_back(std::move(component));
     if (scene_) {
         scene_->Register(*raw);

@@ -121,7 +121,11 @@ GameObject* Scene::Instantiate(const GameObject& original, const Vec3& position,
 
 void Scene::Destroy(GameObject* object) {
     if (!object || object->destroying_) return;
-    object->ForEachInTree([](GameObject& go) { go.destroying_ = true; });
+    // Components carry the flag too, so per-frame passes need not look at their objects.
+    object->ForEachInTree([](GameObject& go) {
+        go.destroying_ = true;
+        for (const auto& c : go.components_) c->destroying_ = true;
+    });
     destroyQueue_.push_back(object);
 }
 
@@ -247,7 +251,7 @@ void Scene::ForEachLive(F&& f) {
     const size_t count = live_.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = live_[i];
-        if (!c || !c->started_ || !c->enableCalled_ || c->isDestroying()) continue;
+        if (!c || !c->started_ || !c->enableCalled_ || c->destroying_) continue;
         f(*c);
     }
 }
