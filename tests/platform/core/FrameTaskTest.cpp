@@ -154,11 +154,12 @@ TEST_F(FrameTaskTest, OwnerDestroyedOrDeactivatedMidWaitIsNeverResumed) {
         };
         o->StartTask(task());
         s.Frame(FRAME);
+        Ref<GameObject> alive = g;
         c.end(s, g);
         s.RunFrames(4, FRAME);
         EXPECT_FALSE(resumed) << c.name;
         EXPECT_EQ(s.tasks().taskCount(), 0u) << c.name;
-        if (g->scene() && !g->activeInHierarchy()) {
+        if (alive && !g->activeInHierarchy()) {
             // Reactivation does not bring an ended task back.
             g->SetActive(true);
             parent->SetActive(true);
