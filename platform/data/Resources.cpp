@@ -48,7 +48,10 @@ class TreeLoader {
 public:
     explicit TreeLoader(const std::string& origin) : origin_(origin) {}
 
+    /// One object entry with its children.
     std::unique_ptr<GameObject> Build(const json& entry, const std::string& at);
+    /// One object entry without its "children" (incremental builds attach those themselves).
+    std::unique_ptr<GameObject> BuildNode(const json& entry, const std::string& at);
     void ApplyFields(GameObject& root);
 
 private:
@@ -110,6 +113,16 @@ bool TreeLoader::Floats(const json& v, const std::string& at, float* out, size_t
 }
 
 std::unique_ptr<GameObject> TreeLoader::Build(const json& entry, const std::string& at) {
+    auto go = BuildNode(entry, at);
+    if (!go) return nullptr;
+    if (auto it = entry.find("children"); it != entry.end() && it->is_array()) {
+        for (size_t i = 0; i < it->size(); ++i)
+            if (auto child = Build((*it)[i], at + "/children/" + std::to_string(i))) go->AddChild(std::move(child));
+    }
+    return go;
+}
+
+std::unique_ptr<GameObject> TreeLoader::BuildNode(const json& entry, const std::string& at) {
     if (!entry.is_object()) {
         Error(at, "an object entry, not " + Quote(entry));
         return nullptr;
@@ -147,9 +160,7 @@ std::unique_ptr<GameObject> TreeLoader::Build(const json& entry, const std::stri
         } else if (key == "components") {
             if (value.is_array()) ReadComponents(value, here, *go, fromTemplate); else Error(here, "an array of components");
         } else if (key == "children") {
-            if (!value.is_array()) { Error(here, "an array of object entries"); continue; }
-            for (size_t i = 0; i < value.size(); ++i)
-                if (auto child = Build(value[i], here + "/" + std::to_string(i))) go->AddChild(std::move(child));
+            if (!value.is_array()) Error(here, "an array of object entries");
         } else {
             Error(here, "no such key in an object entry (name, tag, layer, active, position, rotation, scale, components, children, template)");
         }
@@ -438,29 +449,12 @@ std::unique_ptr<GameObject> LoadObjectTree(std::string_view text, const std::str
 
 bool LoadSceneFromText(Scene& scene, std::string_view text, const std::string& origin,
                        const std::function<void(float)>& progress) {
-    json j = json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        log::Error("{}: not a JSON object", origin);
-        return false;
-    }
-    auto objects = j.find("objects");
-    if (objects == j.end() || !objects->is_array()) {
-        log::Error("{}: /objects: expected an array of object entries", origin);
-        return false;
-    }
-    // The roots are built under one holder so references may cross from one root to another
-    // ("Cannon/Barrel"), then move into the scene together, so every Awake sees all of them.
-    TreeLoader loader(origin);
-    json holderEntry = json::object();
-    auto holder = loader.Build(holderEntry, "");
-    const size_t count = objects->size();
-    for (size_t i = 0; i < count; ++i) {
-        if (auto tree = loader.Build((*objects)[i], "/objects/" + std::to_string(i))) holder->AddChild(std::move(tree));
-        if (progress) progress(0.9f * static_cast<float>(i + 1) / static_cast<float>(std::max<size_t>(count, 1)));
-    }
-    loader.ApplyFields(*holder);
-    std::vector<std::unique_ptr<GameObject>> roots = holder->ReleaseChildren();
-    scene.AdoptAll(std::move(roots));
+    SceneBuilder builder(origin);
+    if (!builder.Parse(text)) return false;
+    for (const std::string& path : builder.referencedTemplates()) Resources::Load(path);
+    while (!builder.BuildSome(64))
+        if (progress) progress(0.9f * builder.fractionBuilt());
+    builder.Finish(scene);
     if (progress) progress(1.0f);
     return true;
 }
@@ -473,6 +467,102 @@ bool LoadScene(Scene& scene, std::string_view name, const std::function<void(flo
         return false;
     }
     return LoadSceneFromText(scene, text, file, progress);
+}
+
+struct SceneBuilder::Impl {
+    explicit Impl(const std::string& name) : origin(name), loader(origin) {}
+    struct Entry {
+        const json* entry;
+        std::string at;
+        int parent;  // index into entries, -1 for a root
+    };
+    std::string origin;
+    TreeLoader loader;
+    json document;
+    std::vector<Entry> entries;
+    std::vector<GameObject*> built;  // parallel to entries; null when an entry was unusable
+    std::unique_ptr<GameObject> holder;
+    std::vector<std::string> templates;
+
+    void Flatten(const json& entry, std::string at, int parent) {
+        int index = static_cast<int>(entries.size());
+        entries.push_back({&entry, at, parent});
+        if (!entry.is_object()) return;
+        if (auto it = entry.find("children"); it != entry.end() && it->is_array())
+            for (size_t i = 0; i < it->size(); ++i) Flatten((*it)[i], at + "/children/" + std::to_string(i), index);
+    }
+
+    void CollectTemplates(const json& v) {
+        if (v.is_object()) {
+            if (auto t = v.find("template"); t != v.end() && t->is_string()) {
+                std::string path = t->get<std::string>();
+                if (std::find(templates.begin(), templates.end(), path) == templates.end()) templates.push_back(path);
+            }
+            for (const auto& [key, value] : v.items()) CollectTemplates(value);
+        } else if (v.is_array()) {
+            for (const auto& value : v) CollectTemplates(value);
+        }
+    }
+};
+
+SceneBuilder::SceneBuilder(std::string origin) : impl_(std::make_unique<Impl>(origin)) {}
+SceneBuilder::~SceneBuilder() = default;
+
+bool SceneBuilder::Parse(std::string_view text) {
+    Impl& m = *impl_;
+    m.document = json::parse(text, nullptr, false);
+    if (m.document.is_discarded() || !m.document.is_object()) {
+        log::Error("{}: not a JSON object", m.origin);
+        return false;
+    }
+    auto objects = m.document.find("objects");
+    if (objects == m.document.end() || !objects->is_array()) {
+        log::Error("{}: /objects: expected an array of object entries", m.origin);
+        return false;
+    }
+    // The roots are built under one holder so references may cross from one root to another
+    // ("Cannon/Barrel").
+    json empty = json::object();
+    m.holder = m.loader.BuildNode(empty, "");
+    for (size_t i = 0; i < objects->size(); ++i) m.Flatten((*objects)[i], "/objects/" + std::to_string(i), -1);
+    m.CollectTemplates(*objects);
+    return true;
+}
+
+const std::vector<std::string>& SceneBuilder::referencedTemplates() const { return impl_->templates; }
+size_t SceneBuilder::entryCount() const { return impl_->entries.size(); }
+size_t SceneBuilder::builtCount() const { return impl_->built.size(); }
+
+float SceneBuilder::fractionBuilt() const {
+    return impl_->entries.empty() ? 1.0f
+                                  : static_cast<float>(impl_->built.size()) / static_cast<float>(impl_->entries.size());
+}
+
+bool SceneBuilder::BuildSome(int count) {
+    Impl& m = *impl_;
+    if (!m.holder) return true;
+    for (int n = 0; n < count && m.built.size() < m.entries.size(); ++n) {
+        const Impl::Entry& e = m.entries[m.built.size()];
+        GameObject* parent = e.parent < 0 ? m.holder.get() : m.built[static_cast<size_t>(e.parent)];
+        GameObject* made = nullptr;
+        if (parent) {
+            if (auto node = m.loader.BuildNode(*e.entry, e.at)) {
+                made = node.get();
+                parent->AddChild(std::move(node));
+            }
+        }
+        m.built.push_back(made);  // children of an unusable entry are skipped with it
+    }
+    return m.built.size() == m.entries.size();
+}
+
+void SceneBuilder::Finish(Scene& scene) {
+    Impl& m = *impl_;
+    if (!m.holder) return;
+    BuildSome(static_cast<int>(m.entries.size()));
+    m.loader.ApplyFields(*m.holder);
+    scene.AdoptAll(m.holder->ReleaseChildren());
+    m.holder.reset();
 }
 
 }  // namespace tt

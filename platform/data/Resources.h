@@ -61,6 +61,33 @@ private:
 /// names the text in error lines. Null only when the text is not a JSON object.
 std::unique_ptr<GameObject> LoadObjectTree(std::string_view json, const std::string& origin);
 
+/// Builds a scene file's objects a few at a time, for loads spread over frames. Parse, load
+/// the referenced templates, BuildSome until it returns true, then Finish hands every root to
+/// the scene at once (their Awake calls run then, not before).
+class SceneBuilder {
+public:
+    explicit SceneBuilder(std::string origin);
+    ~SceneBuilder();
+    SceneBuilder(const SceneBuilder&) = delete;
+    SceneBuilder& operator=(const SceneBuilder&) = delete;
+
+    /// False (logged) when the text is not a scene.
+    bool Parse(std::string_view text);
+    /// Template paths the scene names, each once, in order of appearance.
+    const std::vector<std::string>& referencedTemplates() const;
+    /// Builds up to `count` more object entries; true once all are built.
+    bool BuildSome(int count);
+    size_t entryCount() const;
+    size_t builtCount() const;
+    float fractionBuilt() const;
+    /// Reads the field values (references may cross roots) and moves the roots into `scene`.
+    void Finish(Scene& scene);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
 /// Loads "<root>/Scenes/<name>.json" ({"objects": [...]}) into `scene`, root by root;
 /// `progress` (optional) hears 0..1 as roots are built. False (logged) when the file is
 /// missing or unusable; the scene then holds whatever could be built.
