@@ -82,7 +82,11 @@ void RunInChild(const fs::path& dir, const std::function<void()>& body) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (geteuid() == 0 && (setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) _exit(2);
+        if (geteuid() == 0 && (setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) {
+            std::printf("cannot drop root privileges to uid %d\n", static_cast<int>(NOBODY));
+            std::fflush(stdout);
+            _exit(2);
+        }
         body();
         std::fflush(stdout);
         _exit(::testing::Test::HasFailure() ? 1 : 0);
