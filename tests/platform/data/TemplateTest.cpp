@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/data/ComponentRegistry.h"
+#include "platform/data/Inspect.h"
 #include "platform/data/Resources.h"
 
 namespace tt {
@@ -99,6 +100,22 @@ TEST_F(TemplateTest, LoadsFieldsOfEveryKind) {
     EXPECT_EQ(p->tuning.quotas, (std::vector<int>{50, 70}));
     GameObject& floor = t->transform.Find("Floor")->gameObject();
     EXPECT_NEAR(floor.transform.localEulerAngles().y, 90.0f, 1e-3);
+}
+
+TEST_F(TemplateTest, InspectorShowsEveryFieldInListOrder) {
+    GameObject* t = Resources::AddFromText("Test/Tower", TOWER);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(DescribeFields(*t->GetComponent<Probe>()),
+              "count = 3\n"
+              "ratio = 0.5\n"
+              "label = \"root\"\n"
+              "offset = [1, 2, 3]\n"
+              "tint = [1, 0, 0, 0.5019608]\n"
+              "mood = ANGRY\n"
+              "target = Window\n"
+              "peer = Floor (Probe)\n"
+              "list = [Tower, Floor, none]\n"
+              "tuning = {power: 2.5, quotas: [50, 70]}\n");
 }
 
 TEST_F(TemplateTest, CopyRemapsReferencesInsideTheTreeAndKeepsThoseOutside) {
