@@ -1,0 +1,48 @@
+#include "platform/ui/CanvasGroup.h"
+
+#include "platform/data/ComponentRegistry.h"
+#include "platform/math/Math.h"
+
+namespace tt {
+
+TT_REGISTER_COMPONENT(CanvasGroup);
+
+namespace {
+
+template <class F>
+void ForEachGroupUp(const GameObject& go, F&& f) {
+    for (const GameObject* g = &go; g; g = g->parent()) {
+        bool stop = false;
+        for (CanvasGroup* group : g->GetComponents<CanvasGroup>()) {
+            if (!group->enabled()) continue;
+            if (!f(*group)) return;
+            stop = stop || group->ignoreParentGroups;
+        }
+        if (stop) return;
+    }
+}
+
+}  // namespace
+
+float CanvasGroup::AlphaAt(const GameObject& go) {
+    float a = 1.0f;
+    ForEachGroupUp(go, [&](CanvasGroup& g) {
+        a *= math::Clamp01(math::IsFinite(g.alpha) ? g.alpha : 1.0f);
+        return true;
+    });
+    return a;
+}
+
+bool CanvasGroup::InteractableAt(const GameObject& go) {
+    bool ok = true;
+    ForEachGroupUp(go, [&](CanvasGroup& g) { return ok = g.interactable; });
+    return ok;
+}
+
+bool CanvasGroup::BlocksRaycastsAt(const GameObject& go) {
+    bool ok = true;
+    ForEachGroupUp(go, [&](CanvasGroup& g) { return ok = g.blocksRaycasts; });
+    return ok;
+}
+
+}  // namespace tt

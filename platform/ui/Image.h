@@ -1,0 +1,62 @@
+#pragma once
+// A sprite (or plain colour) in a rectangle, optionally filled part-way: the gauges.
+#include <cstdint>
+#include <memory>
+
+#include "platform/data/Fields.h"
+#include "platform/render/Texture.h"
+#include "platform/ui/Graphic.h"
+
+namespace tt {
+
+enum class ImageType : int32_t { Simple, Filled };
+template <>
+struct EnumNames<ImageType> {
+    static constexpr const char* names[] = {"Simple", "Filled"};
+};
+
+enum class FillMethod : int32_t { Horizontal, Vertical, Radial360 };
+template <>
+struct EnumNames<FillMethod> {
+    static constexpr const char* names[] = {"Horizontal", "Vertical", "Radial360"};
+};
+
+class Image : public Graphic {
+    TT_COMPONENT(Image)
+public:
+    /// The picture; none draws the colour alone.
+    Asset<Texture> sprite;
+    ImageType type = ImageType::Simple;
+    FillMethod fillMethod = FillMethod::Horizontal;
+    /// Where filling starts. Horizontal: 0 left, 1 right. Vertical: 0 bottom, 1 top.
+    /// Radial360: 0 bottom, 1 right, 2 top, 3 left.
+    int32_t fillOrigin = 0;
+    bool fillClockwise = true;
+    /// Shrinks the drawn picture to the sprite's aspect ratio inside the rectangle.
+    bool preserveAspect = false;
+
+    template <class V>
+    void Fields(V& v) {
+        GraphicFields(v);
+        v("sprite", sprite);
+        v("type", type);
+        v("fillMethod", fillMethod);
+        v("fillOrigin", fillOrigin);
+        v("fillClockwise", fillClockwise);
+        v("fillAmount", fillAmount_);
+        v("preserveAspect", preserveAspect);
+    }
+
+    /// Share of the picture shown when type is Filled, 0..1.
+    float fillAmount() const { return fillAmount_; }
+    /// Clamped to 0..1; a NaN is refused with an error line.
+    void SetFillAmount(float amount);
+    void SetSprite(std::shared_ptr<Texture> texture);
+
+    void PopulateMesh(UIMesh& mesh, float pixelsPerUnit) override;
+
+private:
+    float fillAmount_ = 1.0f;
+};
+
+}  // namespace tt

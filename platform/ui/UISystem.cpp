@@ -1,0 +1,174 @@
+#include "platform/ui/UISystem.h"
+
+#include <algorithm>
+
+#include "platform/render/Screen.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/DrawListBuilder.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectMask2D.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollRect.h"
+#include "platform/ui/Selectable.h"
+#include "platform/ui/Slider.h"
+
+namespace tt {
+
+namespace {
+
+Vec4 IntersectClip(const Vec4& clip, const Rect& r) {
+    if (clip.z < 0.0f) return {r.x, r.y, r.width, r.height};
+    Rect both = Rect{clip.x, clip.y, clip.z, clip.w}.Intersect(r);
+    return {both.x, both.y, both.width, both.height};
+}
+
+bool InsideClip(const Vec4& clip, Vec2 p) {
+    return clip.z < 0.0f || Rect{clip.x, clip.y, clip.z, clip.w}.Contains(p);
+}
+
+}  // namespace
+
+/// One pass over a canvas tree in draw order (parents before children, siblings in order).
+struct UISystem::Walk {
+    DrawListBuilder* out = nullptr;  // null: lay out only
+    UIMesh* scratch = nullptr;
+    bool step = false;               // advance fades, selection states, scroll views
+    float scaledDelta = 0.0f, unscaledDelta = 0.0f;
+    float pixelsPerUnit = 1.0f;
+
+    void Visit(GameObject& go, const Rect& parentRect, float alpha, Vec4 clip, bool root) {
+        if (!go.activeInHierarchy()) return;
+        const auto& comps = go.components();
+        RectTransform* rt = nullptr;
+        for (size_t i = 0; i < comps.size() && !rt; ++i) rt = dynamic_cast<RectTransform*>(comps[i].get());
+        if (rt && !root) rt->Layout(parentRect);
+        // Index loops: a transition or a scroll handler may add components or children.
+        for (size_t i = 0; i < comps.size(); ++i) {
+            Component* c = comps[i].get();
+            if (!c->enabled()) continue;
+            if (auto* group = dynamic_cast<CanvasGroup*>(c)) {
+                float a = math::Clamp01(math::IsFinite(group->alpha) ? group->alpha : 1.0f);
+                alpha = group->ignoreParentGroups ? a : alpha * a;
+            } else if (auto* slider = dynamic_cast<Slider*>(c)) {
+                slider->UpdateVisuals();
+                if (step) slider->RefreshState();
+            } else if (auto* selectable = dynamic_cast<Selectable*>(c)) {
+                if (step) selectable->RefreshState();
+            } else if (auto* scroll = dynamic_cast<ScrollRect*>(c)) {
+                if (step) scroll->Tick(unscaledDelta);
+            }
+        }
+        for (size_t i = 0; i < comps.size(); ++i) {
+            auto* g = dynamic_cast<Graphic*>(comps[i].get());
+            if (!g || !g->enabled() || !go.activeInHierarchy()) continue;
+            if (step) g->AdvanceFade(scaledDelta, unscaledDelta);
+            if (out) Emit(*g, alpha, clip);
+        }
+        for (size_t i = 0; i < comps.size(); ++i)
+            if (auto* mask = dynamic_cast<RectMask2D*>(comps[i].get()); mask && mask->enabled())
+                clip = IntersectClip(clip, mask->screenClip());
+        Rect mine = rt ? rt->rect() : Rect{};
+        for (size_t i = 0; i < go.children().size(); ++i) Visit(*go.children()[i], mine, alpha, clip, false);
+    }
+
+    void Emit(Graphic& g, float alpha, const Vec4& clip) {
+        Color tint = g.tint();
+        tint.a *= alpha;
+        // Invisible graphics cost no draw call (a faded-out hint, a hidden blocker).
+        if (!(tint.a > 0.0f) || !(g.color.a > 0.0f) || (clip.z == 0.0f || clip.w == 0.0f)) return;
+        scratch->Clear();
+        g.PopulateMesh(*scratch, pixelsPerUnit);
+        out->Append(*scratch, g.transform().localToWorld(), tint, clip, g.snapsToPixels());
+    }
+};
+
+UISystem::UISystem(Scene& scene)
+    : scene_(scene),
+      overlay_(scene.System<Overlay2D>()),
+      lastScreenSize_(static_cast<float>(Screen::REFERENCE_WIDTH), static_cast<float>(Screen::REFERENCE_HEIGHT)) {}
+
+Vec2 UISystem::screenSize() const {
+    if (Screen::width() > 0 && Screen::height() > 0)
+        lastScreenSize_ = Vec2(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+    return lastScreenSize_;
+}
+
+void UISystem::Register(Canvas& canvas) {
+    for (const Ref<Canvas>& c : canvases_)
+        if (c.get() == &canvas) return;
+    canvases_.push_back(&canvas);
+}
+
+void UISystem::Unregister(Canvas& canvas) {
+    canvases_.erase(std::remove_if(canvases_.begin(), canvases_.end(),
+                                   [&](const Ref<Canvas>& c) { return !c || c.get() == &canvas; }),
+                    canvases_.end());
+}
+
+std::vector<Canvas*> UISystem::RootCanvases() const {
+    std::vector<Canvas*> out;
+    for (const Ref<Canvas>& c : canvases_)
+        if (Canvas* canvas = c.get(); canvas && canvas->isActiveAndEnabled() && canvas->isRootCanvas())
+            out.push_back(canvas);
+    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    return out;
+}
+
+int UISystem::Draw(DrawList2D& list, float scaledDelta, float unscaledDelta) {
+    size_t before = list.commands.size();
+    DrawListBuilder builder(list);
+    for (Canvas* canvas : RootCanvases()) {
+        canvas->ApplyScreen(screenSize());
+        Walk walk{&builder, &scratch_, true, scaledDelta, unscaledDelta, canvas->scaleFactor()};
+        walk.Visit(*canvas->gameObject(), Rect{}, 1.0f, DrawListBuilder::NO_CLIP, true);
+    }
+    return static_cast<int>(list.commands.size() - before);
+}
+
+void UISystem::LateFrame() {
+    const Time& t = scene_.time();
+    drawCalls_ = Draw(overlay_.list, t.deltaTime, t.unscaledDeltaTime);
+}
+
+void UISystem::LayoutNow() {
+    for (Canvas* canvas : RootCanvases()) {
+        canvas->ApplyScreen(screenSize());
+        Walk walk{nullptr, nullptr, false, 0.0f, 0.0f, canvas->scaleFactor()};
+        walk.Visit(*canvas->gameObject(), Rect{}, 1.0f, DrawListBuilder::NO_CLIP, true);
+    }
+}
+
+namespace {
+
+struct RaycastWalk {
+    Vec2 point;
+    GameObject* hit = nullptr;
+
+    void Visit(GameObject& go, bool blocks, Vec4 clip) {
+        if (!go.activeInHierarchy()) return;
+        for (CanvasGroup* g : go.GetComponents<CanvasGroup>())
+            if (g->enabled()) blocks = (g->ignoreParentGroups || blocks) && g->blocksRaycasts;
+        if (blocks && InsideClip(clip, point)) {
+            for (Graphic* g : go.GetComponents<Graphic>()) {
+                if (!g->raycastTarget || !g->enabled()) continue;
+                RectTransform* rt = g->rectTransform();
+                // Later in draw order means on top: keep the last hit.
+                if (rt && rt->ContainsScreenPoint(point)) hit = &go;
+            }
+        }
+        for (RectMask2D* mask : go.GetComponents<RectMask2D>())
+            if (mask->enabled()) clip = IntersectClip(clip, mask->screenClip());
+        for (size_t i = 0; i < go.children().size(); ++i) Visit(*go.children()[i], blocks, clip);
+    }
+};
+
+}  // namespace
+
+GameObject* UISystem::Raycast(Vec2 pixels) const {
+    RaycastWalk walk{pixels};
+    for (Canvas* canvas : RootCanvases()) walk.Visit(*canvas->gameObject(), true, DrawListBuilder::NO_CLIP);
+    return walk.hit;
+}
+
+}  // namespace tt
