@@ -460,7 +460,7 @@ bool LoadSceneFromText(Scene& scene, std::string_view text, const std::string& o
 }
 
 bool LoadScene(Scene& scene, std::string_view name, const std::function<void(float)>& progress) {
-    std::string file = Resources::AssetPath("Scenes/" + std::string(name) + ".json");
+    std::string file = Resources::AssetPath("scenes/" + std::string(name) + ".json");
     std::string text;
     if (!ReadFile(file, text)) {
         log::Error("scene {} not found ({})", name, file);

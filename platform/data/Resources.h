@@ -17,7 +17,7 @@ class Scene;
 
 class Resources {
 public:
-    /// The assets folder (holds ProjectSettings.json, Resources/, Scenes/ and asset files).
+    /// The assets folder (holds ProjectSettings.json, Resources/, scenes/ and asset files).
     static void SetRoot(std::string folder);
     static const std::string& root();
     /// "<root>/<relative>".
@@ -88,7 +88,7 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-/// Loads "<root>/Scenes/<name>.json" ({"objects": [...]}) into `scene`, root by root;
+/// Loads "<root>/scenes/<name>.json" ({"objects": [...]}) into `scene`, root by root;
 /// `progress` (optional) hears 0..1 as roots are built. False (logged) when the file is
 /// missing or unusable; the scene then holds whatever could be built.
 bool LoadScene(Scene& scene, std::string_view name, const std::function<void(float)>& progress = {});

@@ -54,7 +54,7 @@ std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(std::string nam
     op->name_ = name;
     load_ = std::make_unique<Load>();
     load_->op = op;
-    load_->file = Resources::AssetPath("Scenes/" + name + ".json");
+    load_->file = Resources::AssetPath("scenes/" + name + ".json");
     load_->builder = std::make_unique<SceneBuilder>(load_->file);
     return op;
 }

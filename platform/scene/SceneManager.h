@@ -40,7 +40,7 @@ public:
     Scene* activeScene() const { return active_.get(); }
     /// Replaces the running scene with an empty one.
     Scene& CreateEmpty(std::string name);
-    /// Loads "<assets>/Scenes/<name>.json" at once in place of the running scene. False (logged)
+    /// Loads "<assets>/scenes/<name>.json" at once in place of the running scene. False (logged)
     /// when the file is unusable; the running scene then stays.
     bool LoadScene(std::string_view name);
     /// Starts a background load; a load already running is replaced.

@@ -33,7 +33,7 @@ struct StartSceneManagerTest : ::testing::Test {
     Ref<GameObject> loading;
 
     StartSceneManagerTest() {
-        std::filesystem::create_directories(root / "Scenes");
+        std::filesystem::create_directories(root / "scenes");
         Resources::SetRoot(root.string());
         CreationCounter::created = 0;
         manager.SetUnitBudget(4);
@@ -57,7 +57,7 @@ struct StartSceneManagerTest : ::testing::Test {
         for (int i = 0; i < objects; ++i)
             list += std::string(i ? ", " : "") + R"({"name": "O)" + std::to_string(i) +
                     R"(", "components": [{"type": "CreationCounter"}]})";
-        std::ofstream(root / "Scenes" / "MainGame.json") << "{\"objects\": [" << list << "]}";
+        std::ofstream(root / "scenes" / "MainGame.json") << "{\"objects\": [" << list << "]}";
     }
 };
 

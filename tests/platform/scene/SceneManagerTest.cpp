@@ -30,7 +30,7 @@ struct SceneManagerTest : ::testing::Test {
     SceneManager& manager = SceneManager::Get();
 
     void SetUp() override {
-        std::filesystem::create_directories(root / "Scenes");
+        std::filesystem::create_directories(root / "scenes");
         std::filesystem::create_directories(root / "Resources" / "Prefabs");
         Resources::SetRoot(root.string());
         AwakeCounter::awakes = 0;
@@ -53,7 +53,7 @@ TEST_F(SceneManagerTest, LargeSceneLoadsOverSeveralFramesAndAwakesOnlyAtTheSwitc
     std::string objects = R"({"name": "Anchor", "components": [{"type": "AwakeCounter", "other": {"ref": "Last"}}]})";
     for (int i = 0; i < 1998; ++i) objects += R"(, {"template": "Prefabs/Crate", "name": "Crate)" + std::to_string(i) + "\"}";
     objects += R"(, {"name": "Last"})";
-    Write("Scenes/Big.json", "{\"objects\": [" + objects + "]}");
+    Write("scenes/Big.json", "{\"objects\": [" + objects + "]}");
 
     Scene* start = manager.activeScene();
     auto op = manager.LoadSceneAsync("Big");
@@ -83,7 +83,7 @@ TEST_F(SceneManagerTest, LargeSceneLoadsOverSeveralFramesAndAwakesOnlyAtTheSwitc
 }
 
 TEST_F(SceneManagerTest, MissingOrBrokenSceneFailsAndKeepsTheRunningOne) {
-    Write("Scenes/Broken.json", "{\"objects\": 3}");
+    Write("scenes/Broken.json", "{\"objects\": 3}");
     for (const char* name : {"Nowhere", "Broken"}) {
         log::ScopedLogCapture capture;
         Scene* start = manager.activeScene();
@@ -97,7 +97,7 @@ TEST_F(SceneManagerTest, MissingOrBrokenSceneFailsAndKeepsTheRunningOne) {
 }
 
 TEST_F(SceneManagerTest, SmallSceneSwitchesInTheFrameOfItsLastUnit) {
-    Write("Scenes/Tiny.json", R"({"objects": [{"name": "Only", "components": [{"type": "AwakeCounter"}]}]})");
+    Write("scenes/Tiny.json", R"({"objects": [{"name": "Only", "components": [{"type": "AwakeCounter"}]}]})");
     manager.SetUnitBudget(100);
     auto op = manager.LoadSceneAsync("Tiny");
     manager.Frame(1.0f / 60.0f);
