@@ -18,7 +18,8 @@ namespace {
 
 constexpr float FRAME = 1.0f / 60.0f;
 
-GameObject* Element(Scene& scene, GameObject* parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size) {
+GameObject* Element(Scene& scene, GameObject* parent, const std::string& name, Vec2 anchor,
+                    Vec2 pos, Vec2 size) {
     GameObject* go = scene.CreateObject(name, parent);
     auto* rt = go->AddComponent<RectTransform>();
     rt->anchorMin = rt->anchorMax = anchor;
@@ -27,7 +28,8 @@ GameObject* Element(Scene& scene, GameObject* parent, const std::string& name, V
     return go;
 }
 
-Text* Label(Scene& scene, GameObject* parent, const std::string& name, Vec2 pos, const std::string& text) {
+Text* Label(Scene& scene, GameObject* parent, const std::string& name, Vec2 pos,
+            const std::string& text) {
     Text* t = Element(scene, parent, name, {0.5f, 0.5f}, pos, {220, 50})->AddComponent<Text>();
     t->text = text;
     t->fontSize = 30;
@@ -50,11 +52,13 @@ Text* BuildHud(Scene& scene) {
     Label(scene, header, "Stage", {0, 40}, "<b>Stage 3</b>");
     GameObject* gauge = Element(scene, header, "Gauge", {0.5f, 0.5f}, {0, -50}, {600, 40});
     gauge->AddComponent<Image>();
-    auto* fill = Element(scene, gauge, "Fill", {0.5f, 0.5f}, {0, 0}, {600, 40})->AddComponent<Image>();
-    fill->type = ImageType::Filled;
+    auto* fill =
+        Element(scene, gauge, "Fill", {0.5f, 0.5f}, {0, 0}, {600, 40})->AddComponent<Image>();
+    fill->imageType = ImageType::Filled;
     fill->SetFillAmount(0.6f);
     for (int i = 0; i < 8; ++i) {
-        GameObject* b = Element(scene, root, "Upgrade" + std::to_string(i), {0.5f, 0}, {-420.0f + 120.0f * static_cast<float>(i), 300}, {110, 180});
+        GameObject* b = Element(scene, root, "Upgrade" + std::to_string(i), {0.5f, 0},
+                                {-420.0f + 120.0f * static_cast<float>(i), 300}, {110, 180});
         b->AddComponent<Image>();
         b->AddComponent<Button>();
         Element(scene, b, "Icon", {0.5f, 0.5f}, {0, 30}, {64, 64})->AddComponent<Image>();
@@ -63,7 +67,8 @@ Text* BuildHud(Scene& scene) {
         Label(scene, b, "Level", {0, -70}, "Lvl " + std::to_string(i + 1));
     }
     for (const char* side : {"LeftBar", "RightBar"}) {
-        GameObject* bar = Element(scene, root, side, {side[0] == 'L' ? 0.0f : 1.0f, 0.5f}, {0, 0}, {80, 600});
+        GameObject* bar =
+            Element(scene, root, side, {side[0] == 'L' ? 0.0f : 1.0f, 0.5f}, {0, 0}, {80, 600});
         bar->AddComponent<Image>();
         Element(scene, bar, "Knob", {0.5f, 0.5f}, {0, 0}, {60, 60})->AddComponent<Image>();
     }
@@ -71,13 +76,16 @@ Text* BuildHud(Scene& scene) {
     fire->AddComponent<Image>();
     fire->AddComponent<Button>();
     Label(scene, fire, "FireLabel", {0, 0}, "FIRE");
-    for (int i = 0; i < 3; ++i) Label(scene, root, "Hint" + std::to_string(i), {0, 600.0f + 60.0f * static_cast<float>(i)}, "タップで次へ");
+    for (int i = 0; i < 3; ++i)
+        Label(scene, root, "Hint" + std::to_string(i), {0, 600.0f + 60.0f * static_cast<float>(i)},
+              "タップで次へ");
     return coins;
 }
 
 void ReportDrawCalls(benchmark::State& state, Scene& scene) {
     state.counters["drawCalls"] = scene.System<UISystem>().drawCalls();
-    state.counters["vertices"] = static_cast<double>(scene.System<Overlay2D>().list.vertices.size());
+    state.counters["vertices"] =
+        static_cast<double>(scene.System<Overlay2D>().list.vertices.size());
 }
 
 void BM_EmptyFrame(benchmark::State& state) {

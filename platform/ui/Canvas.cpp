@@ -66,7 +66,8 @@ void Canvas::ApplyScreen(Vec2 screen) {
             t.SetRotation(Quat(1, 0, 0, 0));
         Vec3 parentScale = t.parent()->lossyScale();
         Vec3 local(k / parentScale.x, k / parentScale.y, k / parentScale.z);
-        if (math::IsFinite(local) && glm::length(t.localScale() - local) > 1e-6f) t.SetLocalScale(local);
+        if (math::IsFinite(local) && glm::length(t.localScale() - local) > 1e-6f)
+            t.SetLocalScale(local);
     }
     if (RectTransform* rt = GetComponent<RectTransform>()) {
         Vec2 size = screen / k;

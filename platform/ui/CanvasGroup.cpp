@@ -13,8 +13,10 @@ template <class F>
 void ForEachGroupUp(const GameObject& go, F&& f) {
     for (const GameObject* g = &go; g; g = g->parent()) {
         bool stop = false;
-        for (CanvasGroup* group : g->GetComponents<CanvasGroup>()) {
-            if (!group->enabled()) continue;
+        // Compared by type name: controls ask this every frame, and the class is final.
+        for (const auto& c : g->components()) {
+            if (c->TypeName() != CanvasGroup::TYPE_NAME || !c->enabled()) continue;
+            auto* group = static_cast<CanvasGroup*>(c.get());
             if (!f(*group)) return;
             stop = stop || group->ignoreParentGroups;
         }

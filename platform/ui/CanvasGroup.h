@@ -4,7 +4,7 @@
 
 namespace tt {
 
-class CanvasGroup : public Component {
+class CanvasGroup final : public Component {
     TT_COMPONENT(CanvasGroup)
 public:
     /// Multiplies the alpha of every graphic below (clamped to 0..1 when drawn).

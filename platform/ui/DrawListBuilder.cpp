@@ -6,12 +6,13 @@
 
 namespace tt {
 
-void DrawListBuilder::AddCommand(const std::shared_ptr<Texture>& texture, uint32_t firstIndex, uint32_t count,
-                                 const Vec4& clip) {
+void DrawListBuilder::AddCommand(const std::shared_ptr<Texture>& texture, uint32_t firstIndex,
+                                 uint32_t count, const Vec4& clip) {
     if (count == 0) return;
     if (!list_.commands.empty()) {
         DrawCommand2D& last = list_.commands.back();
-        if (last.texture == texture && last.clip == clip && last.firstIndex + last.indexCount == firstIndex) {
+        if (last.texture == texture && last.clip == clip &&
+            last.firstIndex + last.indexCount == firstIndex) {
             last.indexCount += count;
             return;
         }
@@ -19,8 +20,8 @@ void DrawListBuilder::AddCommand(const std::shared_ptr<Texture>& texture, uint32
     list_.commands.push_back({texture, firstIndex, count, clip});
 }
 
-void DrawListBuilder::Append(const UIMesh& mesh, const Mat4& toPixels, const Color& tint, const Vec4& clip,
-                             bool snap) {
+void DrawListBuilder::Append(const UIMesh& mesh, const Mat4& toPixels, const Color& tint,
+                             const Vec4& clip, bool snap) {
     if (mesh.indices.empty()) return;
     const uint32_t base = static_cast<uint32_t>(list_.vertices.size());
     list_.vertices.reserve(list_.vertices.size() + mesh.vertices.size());
@@ -38,13 +39,15 @@ void DrawListBuilder::Append(const UIMesh& mesh, const Mat4& toPixels, const Col
     }
     for (const UIMesh::Part& part : mesh.parts) {
         const uint32_t first = static_cast<uint32_t>(list_.indices.size());
-        for (uint32_t i = 0; i < part.indexCount; ++i) list_.indices.push_back(base + mesh.indices[part.firstIndex + i]);
+        for (uint32_t i = 0; i < part.indexCount; ++i)
+            list_.indices.push_back(base + mesh.indices[part.firstIndex + i]);
         AddCommand(part.texture, first, part.indexCount, clip);
     }
 }
 
-void DrawListBuilder::AppendPixels(const std::shared_ptr<Texture>& texture, const Vertex2D* vertices,
-                                   size_t vertexCount, const uint32_t* indices, size_t indexCount, const Vec4& clip) {
+void DrawListBuilder::AppendPixels(const std::shared_ptr<Texture>& texture,
+                                   const Vertex2D* vertices, size_t vertexCount,
+                                   const uint32_t* indices, size_t indexCount, const Vec4& clip) {
     const uint32_t base = static_cast<uint32_t>(list_.vertices.size());
     list_.vertices.insert(list_.vertices.end(), vertices, vertices + vertexCount);
     const uint32_t first = static_cast<uint32_t>(list_.indices.size());

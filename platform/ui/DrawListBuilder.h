@@ -16,13 +16,16 @@ public:
     /// Appends `mesh`, moved by `toPixels` (its units to window pixels), its colours multiplied
     /// by `tint`, clipped to `clip` (x, y, width, height in window pixels; width < 0: none).
     /// With `snap`, each quad moves onto whole pixels when the transform does not rotate.
-    void Append(const UIMesh& mesh, const Mat4& toPixels, const Color& tint, const Vec4& clip, bool snap);
+    void Append(const UIMesh& mesh, const Mat4& toPixels, const Color& tint, const Vec4& clip,
+                bool snap);
     /// Appends triangles already in window pixels.
-    void AppendPixels(const std::shared_ptr<Texture>& texture, const Vertex2D* vertices, size_t vertexCount,
-                      const uint32_t* indices, size_t indexCount, const Vec4& clip);
+    void AppendPixels(const std::shared_ptr<Texture>& texture, const Vertex2D* vertices,
+                      size_t vertexCount, const uint32_t* indices, size_t indexCount,
+                      const Vec4& clip);
 
 private:
-    void AddCommand(const std::shared_ptr<Texture>& texture, uint32_t firstIndex, uint32_t count, const Vec4& clip);
+    void AddCommand(const std::shared_ptr<Texture>& texture, uint32_t firstIndex, uint32_t count,
+                    const Vec4& clip);
     DrawList2D& list_;
 };
 

@@ -36,7 +36,9 @@ EventSystem* EventSystem::Current() {
     return s ? &s->System<EventSystem>() : nullptr;
 }
 
-GameObject* EventSystem::RaycastTopmost(Vec2 pixels) const { return scene_.System<UISystem>().Raycast(pixels); }
+GameObject* EventSystem::RaycastTopmost(Vec2 pixels) const {
+    return scene_.System<UISystem>().Raycast(pixels);
+}
 
 bool EventSystem::IsPointerOverUI(int pointerId) const {
     auto it = pointers_.find(pointerId);
@@ -120,7 +122,8 @@ void EventSystem::Down(Pointer& p, PointerEventData& e) {
     e.dragging = false;
     GameObject* hit = p.over.get();
     // Pressing anything but the selected control takes the selection away from it.
-    if (FindHandler(hit, PointerEventKind::Select).first != selected_.get()) SetSelectedGameObject(nullptr);
+    if (FindHandler(hit, PointerEventKind::Select).first != selected_.get())
+        SetSelectedGameObject(nullptr);
     auto [pressGo, pressHandler] = FindHandler(hit, PointerEventKind::Press);
     if (!pressGo) std::tie(pressGo, pressHandler) = FindHandler(hit, PointerEventKind::Click);
     p.press = pressGo;
@@ -138,7 +141,8 @@ void EventSystem::Move(Pointer& p, PointerEventData& e) {
         if (PointerHandler* h = HandlerOn(dragGo, PointerEventKind::Drag)) h->OnBeginDrag(e);
         // A drag is not a tap: a pressed control under the dragged view lets go.
         if (p.press.get() != dragGo) {
-            if (PointerHandler* h = HandlerOn(p.press.get(), PointerEventKind::Press)) h->OnPointerUp(e);
+            if (PointerHandler* h = HandlerOn(p.press.get(), PointerEventKind::Press))
+                h->OnPointerUp(e);
             p.press.reset();
         }
     }
@@ -151,9 +155,11 @@ void EventSystem::Up(Pointer& p, PointerEventData& e, bool cancelled, bool isTou
         GameObject* pressGo = p.press.get();
         if (PointerHandler* h = HandlerOn(pressGo, PointerEventKind::Press)) h->OnPointerUp(e);
         auto [clickGo, clickHandler] = FindHandler(p.over.get(), PointerEventKind::Click);
-        if (!cancelled && p.eligibleForClick && pressGo && clickGo == pressGo) clickHandler->OnPointerClick(e);
+        if (!cancelled && p.eligibleForClick && pressGo && clickGo == pressGo)
+            clickHandler->OnPointerClick(e);
         if (p.dragging)
-            if (PointerHandler* h = HandlerOn(p.drag.get(), PointerEventKind::Drag)) h->OnEndDrag(e);
+            if (PointerHandler* h = HandlerOn(p.drag.get(), PointerEventKind::Drag))
+                h->OnEndDrag(e);
     }
     p.down = p.dragging = p.eligibleForClick = false;
     p.press.reset();

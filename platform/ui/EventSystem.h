@@ -45,10 +45,10 @@ private:
     struct Pointer {
         Vec2 position{0.0f};
         Vec2 pressPosition{0.0f};
-        Ref<GameObject> over;        // last raycast hit
-        Ref<GameObject> press;       // receiver of down and up
-        Ref<GameObject> drag;        // receiver of drag events
-        Ref<GameObject> hovered;     // the object whose chain got enter events
+        Ref<GameObject> over;     // last raycast hit
+        Ref<GameObject> press;    // receiver of down and up
+        Ref<GameObject> drag;     // receiver of drag events
+        Ref<GameObject> hovered;  // the object whose chain got enter events
         bool down = false;
         bool dragging = false;
         bool eligibleForClick = false;

@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "platform/core/Log.h"
+#include "platform/data/Resources.h"
 #include "platform/ui/GlyphAtlas.h"
 
 namespace tt {
@@ -105,11 +106,17 @@ struct Font::Impl {
 Font::Font() : impl_(std::make_unique<Impl>()) {}
 Font::~Font() = default;
 
-void Font::AddSearchFolder(std::string folder) { SearchFolders().push_back(std::move(folder)); }
+void Font::AddSearchFolder(std::string folder) {
+    SearchFolders().push_back(std::move(folder));
+}
 
 std::string Font::FindFile(const std::string& name) {
     std::error_code ec;
-    if (!name.empty() && fs::is_regular_file(name, ec)) return name;
+    if (name.empty()) return {};
+    if (!Resources::root().empty())
+        if (std::string asset = Resources::AssetPath(name); fs::is_regular_file(asset, ec))
+            return asset;
+    if (fs::is_regular_file(name, ec)) return name;
     std::string base = fs::path(name).filename().string();
     for (const std::string& folder : SearchFolders()) {
         for (const std::string& candidate : {name, base}) {
@@ -132,11 +139,13 @@ std::shared_ptr<Font> Font::Make(const std::string& name, const std::vector<std:
             log::Error("font file '{}' could not be opened; skipped", file);
             continue;
         }
-        std::string boldPath = fs::path(file).filename() == LATIN_FILE ? FindFile(LATIN_BOLD_FILE) : BoldSibling(path);
+        std::string boldPath =
+            fs::path(file).filename() == LATIN_FILE ? FindFile(LATIN_BOLD_FILE) : BoldSibling(path);
         std::shared_ptr<FaceFile> bold = boldPath.empty() ? nullptr : OpenFace(boldPath);
         font->impl_->chain.push_back({std::move(face), std::move(bold)});
     }
-    if (font->impl_->chain.empty()) log::Error("font '{}' has no usable face; its text stays blank", name);
+    if (font->impl_->chain.empty())
+        log::Error("font '{}' has no usable face; its text stays blank", name);
     return font;
 }
 
@@ -171,9 +180,15 @@ std::shared_ptr<Font> Font::LoadAsset(const std::string& path) {
     return font;
 }
 
-const std::string& Font::name() const { return impl_->name; }
-size_t Font::faceCount() const { return impl_->chain.size(); }
-size_t Font::pageCount() const { return impl_->atlas.pageCount(); }
+const std::string& Font::name() const {
+    return impl_->name;
+}
+size_t Font::faceCount() const {
+    return impl_->chain.size();
+}
+size_t Font::pageCount() const {
+    return impl_->atlas.pageCount();
+}
 const std::shared_ptr<Texture>& Font::page(int index) const {
     return impl_->atlas.page(static_cast<size_t>(index));
 }
@@ -209,7 +224,8 @@ Glyph Font::Impl::Rasterise(char32_t cp, int px, bool bold) {
     }
     if (entry == chain.size()) {
         if (reportedMissing.insert(cp).second)
-            log::Error("font '{}' has no glyph for U+{:04X}; drawn as a box", name, static_cast<uint32_t>(cp));
+            log::Error("font '{}' has no glyph for U+{:04X}; drawn as a box", name,
+                       static_cast<uint32_t>(cp));
         entry = 0;
     }
     g.face = static_cast<int>(entry);
@@ -226,7 +242,8 @@ Glyph Font::Impl::Rasterise(char32_t cp, int px, bool bold) {
     bool synthetic = bold && !g.boldFile;
     if (!file->Activate(px) || FT_Load_Glyph(file->face, index, FT_LOAD_TARGET_LIGHT) != 0) {
         if (reportedMissing.insert(cp).second)
-            log::Error("font '{}' could not load the glyph for U+{:04X}", name, static_cast<uint32_t>(cp));
+            log::Error("font '{}' could not load the glyph for U+{:04X}", name,
+                       static_cast<uint32_t>(cp));
         return g;
     }
     FT_GlyphSlot slot = file->face->glyph;
@@ -258,12 +275,14 @@ const Glyph* Font::GetGlyph(char32_t codepoint, int pixelSize, bool bold) {
     uint64_t key = static_cast<uint64_t>(codepoint) | (static_cast<uint64_t>(pixelSize) << 32) |
                    (bold ? (1ull << 63) : 0);
     auto it = impl_->glyphs.find(key);
-    if (it == impl_->glyphs.end()) it = impl_->glyphs.emplace(key, impl_->Rasterise(codepoint, pixelSize, bold)).first;
+    if (it == impl_->glyphs.end())
+        it = impl_->glyphs.emplace(key, impl_->Rasterise(codepoint, pixelSize, bold)).first;
     return &it->second;
 }
 
 int Font::Kerning(const Glyph& left, const Glyph& right, int pixelSize) const {
-    if (left.face != right.face || left.boldFile != right.boldFile || impl_->chain.empty()) return 0;
+    if (left.face != right.face || left.boldFile != right.boldFile || impl_->chain.empty())
+        return 0;
     FaceFile* file = impl_->FileOf(left);
     if (!file || !FT_HAS_KERNING(file->face)) return 0;
     FT_Vector k{0, 0};

@@ -15,21 +15,21 @@ class GlyphAtlas;
 
 /// Line metrics in pixels at one size.
 struct FontMetrics {
-    int ascender = 0;   // above the baseline
-    int descender = 0;  // below it, negative
-    int lineHeight = 0; // baseline to baseline
+    int ascender = 0;    // above the baseline
+    int descender = 0;   // below it, negative
+    int lineHeight = 0;  // baseline to baseline
 };
 
 /// One rasterised glyph at one size. Pixel values; y up from the baseline.
 struct Glyph {
-    int face = 0;          // position in the font's face chain
-    bool boldFile = false; // taken from the face's bold file rather than its regular one
-    uint32_t index = 0;    // glyph index in that file
+    int face = 0;           // position in the font's face chain
+    bool boldFile = false;  // taken from the face's bold file rather than its regular one
+    uint32_t index = 0;     // glyph index in that file
     int advance = 0;
-    int left = 0;          // bitmap's left edge from the pen
-    int top = 0;           // bitmap's top edge above the baseline
+    int left = 0;  // bitmap's left edge from the pen
+    int top = 0;   // bitmap's top edge above the baseline
     int width = 0, height = 0;
-    int page = -1;         // atlas page; -1 when there is nothing to draw (a space)
+    int page = -1;  // atlas page; -1 when there is nothing to draw (a space)
     Vec2 uvMin{0.0f}, uvMax{0.0f};
 };
 
@@ -46,10 +46,10 @@ public:
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
-    /// The font in `path` (as given, else by its name in the font folders), with a
-    /// "<name>-Bold" file beside it for bold when there is one, and the Latin and Japanese
-    /// faces as fallbacks. The default font, with an error line, when it cannot be read. The
-    /// same file gives the same font while anyone holds it.
+    /// The font in `path` (found as FindFile finds it), with a "<name>-Bold" file beside it for
+    /// bold when there is one, and the Latin and Japanese faces as fallbacks. The default font,
+    /// with an error line, when it cannot be read. The same file gives the same font while
+    /// anyone holds it.
     static std::shared_ptr<Font> LoadAsset(const std::string& path);
     /// Latin first (bold from its bold file), then Japanese.
     static std::shared_ptr<Font> Default();
@@ -57,7 +57,8 @@ public:
     static std::shared_ptr<Font> Japanese();
     /// Adds a folder searched for font files by name (the system's font folders come first).
     static void AddSearchFolder(std::string folder);
-    /// The full path of a font file found by name in the font folders, or empty.
+    /// Where a font file is: under the assets folder, as given, or by its file name in the
+    /// font folders; empty when nowhere.
     static std::string FindFile(const std::string& name);
 
     const std::string& name() const;
@@ -77,7 +78,8 @@ public:
 private:
     struct Impl;
     Font();
-    static std::shared_ptr<Font> Make(const std::string& name, const std::vector<std::string>& chain);
+    static std::shared_ptr<Font> Make(const std::string& name,
+                                      const std::vector<std::string>& chain);
     std::unique_ptr<Impl> impl_;
 };
 

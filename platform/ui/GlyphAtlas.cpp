@@ -4,7 +4,8 @@
 
 namespace tt {
 
-GlyphAtlas::GlyphAtlas(std::string name, int pageSize) : name_(std::move(name)), pageSize_(pageSize) {}
+GlyphAtlas::GlyphAtlas(std::string name, int pageSize)
+    : name_(std::move(name)), pageSize_(pageSize) {}
 
 void GlyphAtlas::NewPage() {
     auto tex = std::make_shared<Texture>();

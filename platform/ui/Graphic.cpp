@@ -1,12 +1,15 @@
 #include "platform/ui/Graphic.h"
 
-#include "platform/ui/RectTransform.h"
-
 namespace tt {
 
-RectTransform* Graphic::rectTransform() const { return RectTransform::Of(*gameObject()); }
+RectTransform* Graphic::rectTransform() const {
+    // Looked up once and kept: every drawn graphic asks for it every frame.
+    if (!rectTransform_) rectTransform_ = RectTransform::Of(*gameObject());
+    return rectTransform_.get();
+}
 
-void Graphic::CrossFadeColor(const Color& target, float duration, bool ignoreTimeScale, bool useAlpha) {
+void Graphic::CrossFadeColor(const Color& target, float duration, bool ignoreTimeScale,
+                             bool useAlpha) {
     Color to = target;
     if (!useAlpha) to.a = tint_.a;
     if (!(duration > 0.0f)) {  // also NaN

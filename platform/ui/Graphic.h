@@ -3,14 +3,15 @@
 // colour and a tint that transitions cross-fade (a button's pressed look); both multiply.
 #include "platform/core/GameObject.h"
 #include "platform/math/Math.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/UIMesh.h"
 
 namespace tt {
 
-class RectTransform;
-
 /// Component-wise product of two colours.
-inline Color Multiply(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+inline Color Multiply(const Color& a, const Color& b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 
 class Graphic : public Component {
 public:
@@ -49,6 +50,7 @@ protected:
     }
 
 private:
+    mutable Ref<RectTransform> rectTransform_;
     Color tint_ = Color::White();
     Color fadeFrom_ = Color::White();
     Color fadeTo_ = Color::White();

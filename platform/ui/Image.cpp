@@ -85,7 +85,7 @@ void Image::PopulateMesh(UIMesh& mesh, float) {
     Vec2 uvMin(0.0f), uvMax(1.0f);
     // Data may hold any number; the setter is not the only way in.
     float amount = std::isnan(fillAmount_) ? 0.0f : math::Clamp01(fillAmount_);
-    if (type == ImageType::Simple || amount >= 1.0f) {
+    if (imageType == ImageType::Simple || amount >= 1.0f) {
         mesh.AddQuad(r.min(), r.max(), uvMin, uvMax, color);
         return;
     }

@@ -26,7 +26,8 @@ class Image : public Graphic {
 public:
     /// The picture; none draws the colour alone.
     Asset<Texture> sprite;
-    ImageType type = ImageType::Simple;
+    /// Not "type": data files name a component by that key.
+    ImageType imageType = ImageType::Simple;
     FillMethod fillMethod = FillMethod::Horizontal;
     /// Where filling starts. Horizontal: 0 left, 1 right. Vertical: 0 bottom, 1 top.
     /// Radial360: 0 bottom, 1 right, 2 top, 3 left.
@@ -39,7 +40,7 @@ public:
     void Fields(V& v) {
         GraphicFields(v);
         v("sprite", sprite);
-        v("type", type);
+        v("imageType", imageType);
         v("fillMethod", fillMethod);
         v("fillOrigin", fillOrigin);
         v("fillClockwise", fillClockwise);
@@ -47,7 +48,7 @@ public:
         v("preserveAspect", preserveAspect);
     }
 
-    /// Share of the picture shown when type is Filled, 0..1.
+    /// Share of the picture shown when imageType is Filled, 0..1.
     float fillAmount() const { return fillAmount_; }
     /// Clamped to 0..1; a NaN is refused with an error line.
     void SetFillAmount(float amount);

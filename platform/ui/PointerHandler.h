@@ -8,8 +8,8 @@ namespace tt {
 /// One pointer's state as the event system sees it while it routes an event.
 struct PointerEventData {
     int pointerId = 0;
-    Vec2 position{0.0f};       // window pixels, origin bottom left
-    Vec2 delta{0.0f};          // since the previous event of this pointer
+    Vec2 position{0.0f};  // window pixels, origin bottom left
+    Vec2 delta{0.0f};     // since the previous event of this pointer
     Vec2 pressPosition{0.0f};
     bool dragging = false;
 };

@@ -74,7 +74,8 @@ bool RectTransform::ScreenPointToLocal(Vec2 screen, Vec2& local) const {
     if (std::abs(normal.z) < 1e-6f * std::max(glm::length(normal), 1e-12f) ||
         glm::length(normal) < 1e-12f)
         return false;
-    float z = origin.z - (normal.x * (screen.x - origin.x) + normal.y * (screen.y - origin.y)) / normal.z;
+    float z =
+        origin.z - (normal.x * (screen.x - origin.x) + normal.y * (screen.y - origin.y)) / normal.z;
     Vec3 d = Vec3(screen, z) - origin;
     // Solve d = u * axisX + v * axisY in the plane (least squares, exact on the plane).
     float xx = glm::dot(axisX, axisX), xy = glm::dot(axisX, axisY), yy = glm::dot(axisY, axisY);

@@ -14,12 +14,12 @@ struct NamedColor {
     uint32_t rgb;
 };
 constexpr NamedColor NAMED_COLORS[] = {
-    {"aqua", 0x00FFFF},  {"black", 0x000000},   {"blue", 0x0000FF},    {"brown", 0xA52A2A},
-    {"cyan", 0x00FFFF},  {"darkblue", 0x0000A0}, {"fuchsia", 0xFF00FF}, {"green", 0x008000},
-    {"grey", 0x808080},  {"gray", 0x808080},    {"lightblue", 0xADD8E6}, {"lime", 0x00FF00},
-    {"magenta", 0xFF00FF}, {"maroon", 0x800000}, {"navy", 0x000080},   {"olive", 0x808000},
-    {"orange", 0xFFA500}, {"purple", 0x800080},  {"red", 0xFF0000},     {"silver", 0xC0C0C0},
-    {"teal", 0x008080},  {"white", 0xFFFFFF},   {"yellow", 0xFFFF00},
+    {"aqua", 0x00FFFF},    {"black", 0x000000},    {"blue", 0x0000FF},      {"brown", 0xA52A2A},
+    {"cyan", 0x00FFFF},    {"darkblue", 0x0000A0}, {"fuchsia", 0xFF00FF},   {"green", 0x008000},
+    {"grey", 0x808080},    {"gray", 0x808080},     {"lightblue", 0xADD8E6}, {"lime", 0x00FF00},
+    {"magenta", 0xFF00FF}, {"maroon", 0x800000},   {"navy", 0x000080},      {"olive", 0x808000},
+    {"orange", 0xFFA500},  {"purple", 0x800080},   {"red", 0xFF0000},       {"silver", 0xC0C0C0},
+    {"teal", 0x008080},    {"white", 0xFFFFFF},    {"yellow", 0xFFFF00},
 };
 
 bool Equals(std::u32string_view a, std::string_view b) {
@@ -160,7 +160,8 @@ std::vector<TextRun> RichText::Parse(std::u32string_view text, bool markup) {
             continue;
         }
         size_t close = text.find_first_of(U"<>", i + 1);
-        bool isTag = close != std::u32string_view::npos && text[close] == '>' && close - i - 1 <= MAX_TAG_LENGTH;
+        bool isTag = close != std::u32string_view::npos && text[close] == '>' &&
+                     close - i - 1 <= MAX_TAG_LENGTH;
         if (isTag) {
             TextStyle before = styles.Current();
             if (styles.Apply(text.substr(i + 1, close - i - 1))) {

@@ -93,8 +93,10 @@ Vec2 ScrollRect::CalculateOffset(Vec2 delta) const {
         if ((a == 0 && !horizontal) || (a == 1 && !vertical)) continue;
         float lo = cont.min()[a] + delta[a], hi = cont.max()[a] + delta[a];
         float minOffset = view.min()[a] - lo, maxOffset = view.max()[a] - hi;
-        if (minOffset < -0.001f) offset[a] = minOffset;
-        else if (maxOffset > 0.001f) offset[a] = maxOffset;
+        if (minOffset < -0.001f)
+            offset[a] = minOffset;
+        else if (maxOffset > 0.001f)
+            offset[a] = maxOffset;
     }
     return offset;
 }
@@ -170,7 +172,9 @@ void ScrollRect::OnDrag(const PointerEventData& e) {
     SetContentPosition(position);
 }
 
-void ScrollRect::OnEndDrag(const PointerEventData&) { dragging_ = false; }
+void ScrollRect::OnEndDrag(const PointerEventData&) {
+    dragging_ = false;
+}
 
 void ScrollRect::OnDisable() {
     dragging_ = false;
@@ -191,10 +195,11 @@ void ScrollRect::Tick(float dt) {
             }
             if (movementType == MovementType::Elastic && offset[a] != 0.0f) {
                 float speed = velocity[a];
-                position[a] = SmoothDamp(position[a], position[a] + offset[a], speed, elasticity, dt);
+                position[a] =
+                    SmoothDamp(position[a], position[a] + offset[a], speed, elasticity, dt);
                 velocity[a] = std::abs(speed) < STOP_SPEED ? 0.0f : speed;
             } else if (inertia) {
-                velocity[a] *= 1.0f;
+                velocity[a] *= std::pow(math::Clamp01(decelerationRate), dt);
                 if (std::abs(velocity[a]) < STOP_SPEED) velocity[a] = 0.0f;
                 position[a] += velocity[a] * dt;
             } else {

@@ -72,7 +72,9 @@ public:
     void Tick(float unscaledDelta);
 
     void OnDisable() override;
-    bool HandlesPointer(PointerEventKind kind) const override { return kind == PointerEventKind::Drag; }
+    bool HandlesPointer(PointerEventKind kind) const override {
+        return kind == PointerEventKind::Drag;
+    }
     void OnBeginDrag(const PointerEventData& e) override;
     void OnDrag(const PointerEventData& e) override;
     void OnEndDrag(const PointerEventData& e) override;

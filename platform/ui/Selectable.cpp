@@ -9,11 +9,16 @@ namespace tt {
 
 const Color& ColorBlock::For(SelectionState state) const {
     switch (state) {
-        case SelectionState::Highlighted: return highlightedColor;
-        case SelectionState::Pressed: return pressedColor;
-        case SelectionState::Selected: return selectedColor;
-        case SelectionState::Disabled: return disabledColor;
-        case SelectionState::Normal: break;
+        case SelectionState::Highlighted:
+            return highlightedColor;
+        case SelectionState::Pressed:
+            return pressedColor;
+        case SelectionState::Selected:
+            return selectedColor;
+        case SelectionState::Disabled:
+            return disabledColor;
+        case SelectionState::Normal:
+            break;
     }
     return normalColor;
 }
@@ -47,13 +52,17 @@ void Selectable::Transit(bool instant) {
     DoStateTransition(state, instant);
 }
 
-void Selectable::RefreshState() { Transit(false); }
+void Selectable::RefreshState() {
+    Transit(false);
+}
 
 void Selectable::Awake() {
     if (!targetGraphic) targetGraphic = GetComponent<Graphic>();
 }
 
-void Selectable::OnEnable() { Transit(true); }
+void Selectable::OnEnable() {
+    Transit(true);
+}
 
 void Selectable::OnDisable() {
     pointerInside_ = pointerDown_ = false;
@@ -67,22 +76,34 @@ void Selectable::OnDisable() {
 }
 
 bool Selectable::HandlesPointer(PointerEventKind kind) const {
-    return kind == PointerEventKind::Hover || kind == PointerEventKind::Press || kind == PointerEventKind::Select;
+    return kind == PointerEventKind::Hover || kind == PointerEventKind::Press ||
+           kind == PointerEventKind::Select;
 }
 
 // Pointer and selection events only note what happened; RefreshState shows the resulting
 // state once per frame, so a press (enter, select, down in one go) fades straight to Pressed.
-void Selectable::OnPointerEnter(const PointerEventData&) { pointerInside_ = true; }
-void Selectable::OnPointerExit(const PointerEventData&) { pointerInside_ = false; }
+void Selectable::OnPointerEnter(const PointerEventData&) {
+    pointerInside_ = true;
+}
+void Selectable::OnPointerExit(const PointerEventData&) {
+    pointerInside_ = false;
+}
 
 void Selectable::OnPointerDown(const PointerEventData&) {
     pointerDown_ = true;
     if (IsInteractable())
-        if (EventSystem* es = scene() ? &scene()->System<EventSystem>() : nullptr) es->SetSelectedGameObject(gameObject());
+        if (EventSystem* es = scene() ? &scene()->System<EventSystem>() : nullptr)
+            es->SetSelectedGameObject(gameObject());
 }
 
-void Selectable::OnPointerUp(const PointerEventData&) { pointerDown_ = false; }
-void Selectable::OnSelect() { hasSelection_ = true; }
-void Selectable::OnDeselect() { hasSelection_ = false; }
+void Selectable::OnPointerUp(const PointerEventData&) {
+    pointerDown_ = false;
+}
+void Selectable::OnSelect() {
+    hasSelection_ = true;
+}
+void Selectable::OnDeselect() {
+    hasSelection_ = false;
+}
 
 }  // namespace tt

@@ -10,7 +10,9 @@ namespace tt {
 TT_REGISTER_COMPONENT(Slider);
 
 int Slider::axis() const {
-    return direction == SliderDirection::LeftToRight || direction == SliderDirection::RightToLeft ? 0 : 1;
+    return direction == SliderDirection::LeftToRight || direction == SliderDirection::RightToLeft
+               ? 0
+               : 1;
 }
 
 bool Slider::reversed() const {
@@ -35,15 +37,21 @@ void Slider::Set(float v, bool notify) {
     if (notify && value_ != before) onValueChanged.Invoke(value_);
 }
 
-void Slider::SetValue(float v) { Set(v, true); }
-void Slider::SetValueWithoutNotify(float v) { Set(v, false); }
+void Slider::SetValue(float v) {
+    Set(v, true);
+}
+void Slider::SetValueWithoutNotify(float v) {
+    Set(v, false);
+}
 
 float Slider::normalizedValue() const {
     if (minValue == maxValue) return 0.0f;
     return math::Clamp01((value() - minValue) / (maxValue - minValue));
 }
 
-void Slider::SetNormalizedValue(float n) { SetValue(minValue + (maxValue - minValue) * math::Clamp01(n)); }
+void Slider::SetNormalizedValue(float n) {
+    SetValue(minValue + (maxValue - minValue) * math::Clamp01(n));
+}
 
 void Slider::UpdateVisuals() {
     float n = normalizedValue();
@@ -52,7 +60,8 @@ void Slider::UpdateVisuals() {
         fill->anchorMin[a] = reversed() ? 1.0f - n : 0.0f;
         fill->anchorMax[a] = reversed() ? 1.0f : n;
     }
-    if (RectTransform* handle = handleRect.get()) handle->anchorMin[a] = handle->anchorMax[a] = reversed() ? 1.0f - n : n;
+    if (RectTransform* handle = handleRect.get())
+        handle->anchorMin[a] = handle->anchorMax[a] = reversed() ? 1.0f - n : n;
 }
 
 void Slider::Awake() {
@@ -77,7 +86,8 @@ void Slider::SetFromPointer(Vec2 screen) {
     // The track is the area the fill (or the handle) moves in: its parent's rectangle.
     RectTransform* track = nullptr;
     for (RectTransform* part : {fillRect.get(), handleRect.get()})
-        if (!track && part && part->gameObject()->parent()) track = RectTransform::Of(*part->gameObject()->parent());
+        if (!track && part && part->gameObject()->parent())
+            track = RectTransform::Of(*part->gameObject()->parent());
     if (!track) track = RectTransform::Of(*gameObject());
     Vec2 local;
     if (!track || !track->ScreenPointToLocal(screen, local)) return;

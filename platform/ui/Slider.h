@@ -12,7 +12,8 @@ namespace tt {
 enum class SliderDirection : int32_t { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 template <>
 struct EnumNames<SliderDirection> {
-    static constexpr const char* names[] = {"LeftToRight", "RightToLeft", "BottomToTop", "TopToBottom"};
+    static constexpr const char* names[] = {"LeftToRight", "RightToLeft", "BottomToTop",
+                                            "TopToBottom"};
 };
 
 class Slider : public Selectable {

@@ -12,13 +12,15 @@ TT_REGISTER_COMPONENT(Text);
 
 bool Text::Key::operator==(const Key& o) const {
     const TextLayoutSettings &a = settings, &b = o.settings;
-    return font == o.font && a.fontSize == b.fontSize && a.bold == b.bold && a.alignment == b.alignment &&
-           a.richText == b.richText && a.wrap == b.wrap && a.truncate == b.truncate &&
-           a.lineSpacing == b.lineSpacing && a.pixelsPerUnit == b.pixelsPerUnit && a.bounds == b.bounds &&
-           text == o.text;
+    return font == o.font && a.fontSize == b.fontSize && a.bold == b.bold &&
+           a.alignment == b.alignment && a.richText == b.richText && a.wrap == b.wrap &&
+           a.truncate == b.truncate && a.lineSpacing == b.lineSpacing &&
+           a.pixelsPerUnit == b.pixelsPerUnit && a.bounds == b.bounds && text == o.text;
 }
 
-Font& Text::resolvedFont() const { return font ? *font.ptr : *Font::Default(); }
+Font& Text::resolvedFont() const {
+    return font ? *font.ptr : *Font::Default();
+}
 
 float Text::CanvasScale() const {
     for (GameObject* go = gameObject(); go; go = go->parent())
@@ -49,7 +51,8 @@ const TextLayoutResult& Text::GetLayout(float pixelsPerUnit) {
     int malformed = 0;
     std::u32string decoded = DecodeUtf8(k.text, &malformed);
     if (malformed > 0)
-        log::Error("{}: label text is not valid UTF-8 ({} bytes shown as U+FFFD)", gameObject()->name, malformed);
+        log::Error("{}: label text is not valid UTF-8 ({} bytes shown as U+FFFD)",
+                   gameObject()->name, malformed);
     TextLayout::Build(resolvedFont(), decoded, k.settings, layout_);
     key_ = std::move(k);
     built_ = true;

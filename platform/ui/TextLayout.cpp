@@ -13,14 +13,16 @@ namespace {
 constexpr int TAB_SPACES = 4;
 
 bool IsCjk(char32_t c) {
-    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF) ||
-           (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0x20000 && c <= 0x2FFFF);
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0xAC00 && c <= 0xD7AF) ||
+           (c >= 0x20000 && c <= 0x2FFFF);
 }
 
 // Characters a line may not start with (closing marks, small kana) or end with (opening marks).
 bool NoBreakBefore(char32_t c) {
     static constexpr std::u32string_view SET =
-        U"、。，．・：；？！ーゝゞヽヾ々」』）〕］｝〉》】ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ,.!?:;)]}%";
+        U"、。，．・：；？！ーゝゞヽヾ々」』）〕］｝〉》】ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮ"
+        U"ヵヶ,.!?:;)]}%";
     return SET.find(c) != std::u32string_view::npos;
 }
 bool NoBreakAfter(char32_t c) {
@@ -33,13 +35,13 @@ struct Item {
     char32_t ch = 0;
     int px = 0;
     int advance = 0;
-    int kern = 0;               // pen move before this item, unless it starts a line
+    int kern = 0;  // pen move before this item, unless it starts a line
     bool space = false;
     bool newline = false;
-    bool breakBefore = false;   // a line may start here
+    bool breakBefore = false;  // a line may start here
     const TextStyle* style = nullptr;
     FontMetrics metrics;
-    int x = 0;                  // pen position within its line
+    int x = 0;  // pen position within its line
 };
 
 struct Line {
@@ -50,10 +52,12 @@ struct Line {
 
 int PixelSize(int units, float ppu) {
     float px = static_cast<float>(units) * ppu;
-    return std::clamp(static_cast<int>(std::lround(math::IsFinite(px) ? px : 1.0f)), 1, Font::MAX_PIXEL_SIZE);
+    return std::clamp(static_cast<int>(std::lround(math::IsFinite(px) ? px : 1.0f)), 1,
+                      Font::MAX_PIXEL_SIZE);
 }
 
-std::vector<Item> MakeItems(Font& font, const std::vector<TextRun>& runs, const TextLayoutSettings& s) {
+std::vector<Item> MakeItems(Font& font, const std::vector<TextRun>& runs,
+                            const TextLayoutSettings& s) {
     std::vector<Item> items;
     for (const TextRun& run : runs) {
         int px = PixelSize(run.style.size > 0 ? run.style.size : s.fontSize, s.pixelsPerUnit);
@@ -80,8 +84,8 @@ std::vector<Item> MakeItems(Font& font, const std::vector<TextRun>& runs, const 
                 if (!prev.newline && prev.glyph && prev.px == px)
                     it.kern = font.Kerning(*prev.glyph, *it.glyph, px);
                 it.breakBefore = !it.space && !prev.newline &&
-                                 (prev.space || ((IsCjk(c) || IsCjk(prev.ch)) && !NoBreakBefore(c) &&
-                                                 !NoBreakAfter(prev.ch)));
+                                 (prev.space || ((IsCjk(c) || IsCjk(prev.ch)) &&
+                                                 !NoBreakBefore(c) && !NoBreakAfter(prev.ch)));
             }
             items.push_back(it);
         }
@@ -89,7 +93,8 @@ std::vector<Item> MakeItems(Font& font, const std::vector<TextRun>& runs, const 
     return items;
 }
 
-void CloseLine(std::vector<Item>& items, size_t begin, size_t end, const FontMetrics& base, std::vector<Line>& lines) {
+void CloseLine(std::vector<Item>& items, size_t begin, size_t end, const FontMetrics& base,
+               std::vector<Line>& lines) {
     Line line{begin, end};
     int x = 0;
     for (size_t k = begin; k < end; ++k) {
@@ -117,7 +122,8 @@ void CloseLine(std::vector<Item>& items, size_t begin, size_t end, const FontMet
     lines.push_back(line);
 }
 
-std::vector<Line> BreakLines(std::vector<Item>& items, int limit, bool wrap, const FontMetrics& base) {
+std::vector<Line> BreakLines(std::vector<Item>& items, int limit, bool wrap,
+                             const FontMetrics& base) {
     std::vector<Line> lines;
     size_t start = 0;
     int pen = 0;
@@ -154,11 +160,13 @@ std::vector<Line> BreakLines(std::vector<Item>& items, int limit, bool wrap, con
 
 }  // namespace
 
-void TextLayout::Build(Font& font, std::u32string_view text, const TextLayoutSettings& s, TextLayoutResult& out) {
+void TextLayout::Build(Font& font, std::u32string_view text, const TextLayoutSettings& s,
+                       TextLayoutResult& out) {
     out.glyphs.clear();
     out.lineCount = 0;
     out.size = Vec2(0.0f);
-    const float ppu = math::IsFinite(s.pixelsPerUnit) && s.pixelsPerUnit > 0 ? s.pixelsPerUnit : 1.0f;
+    const float ppu =
+        math::IsFinite(s.pixelsPerUnit) && s.pixelsPerUnit > 0 ? s.pixelsPerUnit : 1.0f;
     TextLayoutSettings settings = s;
     settings.pixelsPerUnit = ppu;
     const float spacing = math::IsFinite(s.lineSpacing) ? s.lineSpacing : 1.0f;
@@ -176,7 +184,9 @@ void TextLayout::Build(Font& font, std::u32string_view text, const TextLayoutSet
     int drop = 0;
     size_t kept = lines.size();
     for (size_t i = 0; i < lines.size(); ++i) {
-        drop += i == 0 ? lines[0].ascender : static_cast<int>(std::lround(static_cast<float>(lines[i].height) * spacing));
+        drop += i == 0
+                    ? lines[0].ascender
+                    : static_cast<int>(std::lround(static_cast<float>(lines[i].height) * spacing));
         baselines[i] = drop;
         if (s.truncate && static_cast<float>(drop - lines[i].descender) > px.height + 0.5f) {
             kept = i;
@@ -189,23 +199,27 @@ void TextLayout::Build(Font& font, std::u32string_view text, const TextLayoutSet
 
     int column = static_cast<int>(s.alignment) % 3;  // 0 left, 1 centre, 2 right
     int row = static_cast<int>(s.alignment) / 3;     // 0 upper, 1 middle, 2 lower
-    float top = row == 0 ? px.y + px.height
-              : row == 1 ? px.y + std::round((px.height + static_cast<float>(blockHeight)) * 0.5f)
-                         : px.y + static_cast<float>(blockHeight);
+    float top = row == 0   ? px.y + px.height
+                : row == 1 ? px.y + std::round((px.height + static_cast<float>(blockHeight)) * 0.5f)
+                           : px.y + static_cast<float>(blockHeight);
     int widest = 0;
     for (size_t li = 0; li < lines.size(); ++li) {
         const Line& line = lines[li];
         widest = std::max(widest, line.width);
         float free = px.width - static_cast<float>(line.width);
-        float left = px.x + (column == 0 ? 0.0f : column == 1 ? std::round(free * 0.5f) : std::round(free));
+        float left = px.x + (column == 0   ? 0.0f
+                             : column == 1 ? std::round(free * 0.5f)
+                                           : std::round(free));
         float baseline = top - static_cast<float>(baselines[li]);
         for (size_t k = line.begin; k < line.end; ++k) {
             const Item& it = items[k];
             const Glyph& g = *it.glyph;
             if (g.page < 0) continue;
-            Vec2 lo(left + static_cast<float>(it.x + g.left), baseline + static_cast<float>(g.top - g.height));
+            Vec2 lo(left + static_cast<float>(it.x + g.left),
+                    baseline + static_cast<float>(g.top - g.height));
             Vec2 hi = lo + Vec2(static_cast<float>(g.width), static_cast<float>(g.height));
-            LaidGlyph laid{lo / ppu, hi / ppu, g.uvMin, g.uvMax, g.page, it.style->color, it.style->hasColor};
+            LaidGlyph laid{lo / ppu, hi / ppu,        g.uvMin,           g.uvMax,
+                           g.page,   it.style->color, it.style->hasColor};
             out.glyphs.push_back(laid);
         }
     }

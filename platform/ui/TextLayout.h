@@ -15,9 +15,15 @@ namespace tt {
 class Font;
 
 enum class TextAnchor : int32_t {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight,
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
 };
 template <>
 struct EnumNames<TextAnchor> {
@@ -27,12 +33,12 @@ struct EnumNames<TextAnchor> {
 };
 
 struct TextLayoutSettings {
-    int fontSize = 32;           // units
+    int fontSize = 32;  // units
     bool bold = false;
     TextAnchor alignment = TextAnchor::UpperLeft;
     bool richText = true;
-    bool wrap = true;            // break lines at the bounds' width
-    bool truncate = true;        // drop the lines that do not fit the bounds' height
+    bool wrap = true;      // break lines at the bounds' width
+    bool truncate = true;  // drop the lines that do not fit the bounds' height
     float lineSpacing = 1.0f;
     float pixelsPerUnit = 1.0f;  // glyphs are rasterised at size * pixelsPerUnit pixels
     Rect bounds;                 // units

@@ -13,15 +13,19 @@ TT_REGISTER_COMPONENT(TextMesh3D);
 namespace {
 
 bool SameSettings(const TextLayoutSettings& a, const TextLayoutSettings& b) {
-    return a.fontSize == b.fontSize && a.bold == b.bold && a.alignment == b.alignment && a.richText == b.richText &&
-           a.lineSpacing == b.lineSpacing;
+    return a.fontSize == b.fontSize && a.bold == b.bold && a.alignment == b.alignment &&
+           a.richText == b.richText && a.lineSpacing == b.lineSpacing;
 }
 
-Vec4 Project(const Mat4& viewProjection, const Vec3& p) { return viewProjection * Vec4(p, 1.0f); }
+Vec4 Project(const Mat4& viewProjection, const Vec3& p) {
+    return viewProjection * Vec4(p, 1.0f);
+}
 
 }  // namespace
 
-Font& TextMesh3D::resolvedFont() const { return font ? *font.ptr : *Font::Default(); }
+Font& TextMesh3D::resolvedFont() const {
+    return font ? *font.ptr : *Font::Default();
+}
 
 const TextLayoutResult& TextMesh3D::GetLayout() {
     TextLayoutSettings s;
@@ -35,11 +39,13 @@ const TextLayoutResult& TextMesh3D::GetLayout() {
     s.pixelsPerUnit = 1.0f;
     s.bounds = Rect{};  // a point: the anchor places the block around it
     const Font* f = &resolvedFont();
-    if (built_ && builtText_ == text && builtFont_ == f && SameSettings(s, builtSettings_)) return layout_;
+    if (built_ && builtText_ == text && builtFont_ == f && SameSettings(s, builtSettings_))
+        return layout_;
     int malformed = 0;
     std::u32string decoded = DecodeUtf8(text, &malformed);
     if (malformed > 0)
-        log::Error("{}: world label text is not valid UTF-8 ({} bytes shown as U+FFFD)", gameObject()->name, malformed);
+        log::Error("{}: world label text is not valid UTF-8 ({} bytes shown as U+FFFD)",
+                   gameObject()->name, malformed);
     TextLayout::Build(resolvedFont(), decoded, s, layout_);
     builtText_ = text;
     builtFont_ = f;
@@ -79,7 +85,8 @@ void TextMesh3D::BuildWorldGlyphs(const Mat4& viewProjection, std::vector<WorldG
         auto at = [&](float x, float y) { return origin + right * x + up * y; };
         Color c = g.hasColor ? Color{g.color.r, g.color.g, g.color.b, g.color.a * color.a} : color;
         out.push_back({f.page(g.page),
-                       {at(g.min.x, g.min.y), at(g.min.x, g.max.y), at(g.max.x, g.max.y), at(g.max.x, g.min.y)},
+                       {at(g.min.x, g.min.y), at(g.min.x, g.max.y), at(g.max.x, g.max.y),
+                        at(g.max.x, g.min.y)},
                        g.uvMin,
                        g.uvMax,
                        c});

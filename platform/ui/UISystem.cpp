@@ -1,6 +1,7 @@
 #include "platform/ui/UISystem.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "platform/render/Screen.h"
 #include "platform/ui/Canvas.h"
@@ -27,13 +28,43 @@ bool InsideClip(const Vec4& clip, Vec2 p) {
     return clip.z < 0.0f || Rect{clip.x, clip.y, clip.z, clip.w}.Contains(p);
 }
 
+enum Role : uint8_t {
+    RECT = 1,
+    GROUP = 2,
+    SELECTABLE = 4,
+    SLIDER = 8,
+    SCROLL = 16,
+    GRAPHIC = 32,
+    MASK = 64
+};
+
+// What a component is to the 2D layer, learned once per component type: the walks meet
+// every component of every UI object each frame, and a dynamic_cast per component and kind
+// cost more than all the rest of the frame's layout and batching.
+uint8_t RoleOf(Component& c) {
+    static std::unordered_map<const char*, uint8_t> roles;
+    auto [it, fresh] = roles.try_emplace(c.TypeName(), uint8_t{0});
+    if (fresh) {
+        uint8_t r = 0;
+        if (dynamic_cast<RectTransform*>(&c)) r |= RECT;
+        if (dynamic_cast<CanvasGroup*>(&c)) r |= GROUP;
+        if (dynamic_cast<Selectable*>(&c)) r |= SELECTABLE;
+        if (dynamic_cast<Slider*>(&c)) r |= SLIDER;
+        if (dynamic_cast<ScrollRect*>(&c)) r |= SCROLL;
+        if (dynamic_cast<Graphic*>(&c)) r |= GRAPHIC;
+        if (dynamic_cast<RectMask2D*>(&c)) r |= MASK;
+        it->second = r;
+    }
+    return it->second;
+}
+
 }  // namespace
 
 /// One pass over a canvas tree in draw order (parents before children, siblings in order).
 struct UISystem::Walk {
     DrawListBuilder* out = nullptr;  // null: lay out only
     UIMesh* scratch = nullptr;
-    bool step = false;               // advance fades, selection states, scroll views
+    bool step = false;  // advance fades, selection states, scroll views
     float scaledDelta = 0.0f, unscaledDelta = 0.0f;
     float pixelsPerUnit = 1.0f;
 
@@ -41,35 +72,36 @@ struct UISystem::Walk {
         if (!go.activeInHierarchy()) return;
         const auto& comps = go.components();
         RectTransform* rt = nullptr;
-        for (size_t i = 0; i < comps.size() && !rt; ++i) rt = dynamic_cast<RectTransform*>(comps[i].get());
+        for (size_t i = 0; i < comps.size() && !rt; ++i)
+            if (RoleOf(*comps[i]) & RECT) rt = static_cast<RectTransform*>(comps[i].get());
         if (rt && !root) rt->Layout(parentRect);
         // Index loops: a transition or a scroll handler may add components or children.
         for (size_t i = 0; i < comps.size(); ++i) {
             Component* c = comps[i].get();
-            if (!c->enabled()) continue;
-            if (auto* group = dynamic_cast<CanvasGroup*>(c)) {
+            uint8_t role = RoleOf(*c);
+            if (!c->enabled() || !(role & (GROUP | SELECTABLE | SCROLL))) continue;
+            if (role & GROUP) {
+                auto* group = static_cast<CanvasGroup*>(c);
                 float a = math::Clamp01(math::IsFinite(group->alpha) ? group->alpha : 1.0f);
                 alpha = group->ignoreParentGroups ? a : alpha * a;
-            } else if (auto* slider = dynamic_cast<Slider*>(c)) {
-                slider->UpdateVisuals();
-                if (step) slider->RefreshState();
-            } else if (auto* selectable = dynamic_cast<Selectable*>(c)) {
-                if (step) selectable->RefreshState();
-            } else if (auto* scroll = dynamic_cast<ScrollRect*>(c)) {
-                if (step) scroll->Tick(unscaledDelta);
             }
+            if (role & SLIDER) static_cast<Slider*>(c)->UpdateVisuals();
+            if ((role & SELECTABLE) && step) static_cast<Selectable*>(c)->RefreshState();
+            if ((role & SCROLL) && step) static_cast<ScrollRect*>(c)->Tick(unscaledDelta);
         }
         for (size_t i = 0; i < comps.size(); ++i) {
-            auto* g = dynamic_cast<Graphic*>(comps[i].get());
-            if (!g || !g->enabled() || !go.activeInHierarchy()) continue;
+            if (!(RoleOf(*comps[i]) & GRAPHIC)) continue;
+            auto* g = static_cast<Graphic*>(comps[i].get());
+            if (!g->enabled() || !go.activeInHierarchy()) continue;
             if (step) g->AdvanceFade(scaledDelta, unscaledDelta);
             if (out) Emit(*g, alpha, clip);
         }
         for (size_t i = 0; i < comps.size(); ++i)
-            if (auto* mask = dynamic_cast<RectMask2D*>(comps[i].get()); mask && mask->enabled())
-                clip = IntersectClip(clip, mask->screenClip());
+            if ((RoleOf(*comps[i]) & MASK) && comps[i]->enabled())
+                clip = IntersectClip(clip, static_cast<RectMask2D*>(comps[i].get())->screenClip());
         Rect mine = rt ? rt->rect() : Rect{};
-        for (size_t i = 0; i < go.children().size(); ++i) Visit(*go.children()[i], mine, alpha, clip, false);
+        for (size_t i = 0; i < go.children().size(); ++i)
+            Visit(*go.children()[i], mine, alpha, clip, false);
     }
 
     void Emit(Graphic& g, float alpha, const Vec4& clip) {
@@ -86,11 +118,13 @@ struct UISystem::Walk {
 UISystem::UISystem(Scene& scene)
     : scene_(scene),
       overlay_(scene.System<Overlay2D>()),
-      lastScreenSize_(static_cast<float>(Screen::REFERENCE_WIDTH), static_cast<float>(Screen::REFERENCE_HEIGHT)) {}
+      lastScreenSize_(static_cast<float>(Screen::REFERENCE_WIDTH),
+                      static_cast<float>(Screen::REFERENCE_HEIGHT)) {}
 
 Vec2 UISystem::screenSize() const {
     if (Screen::width() > 0 && Screen::height() > 0)
-        lastScreenSize_ = Vec2(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+        lastScreenSize_ =
+            Vec2(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
     return lastScreenSize_;
 }
 
@@ -109,9 +143,11 @@ void UISystem::Unregister(Canvas& canvas) {
 std::vector<Canvas*> UISystem::RootCanvases() const {
     std::vector<Canvas*> out;
     for (const Ref<Canvas>& c : canvases_)
-        if (Canvas* canvas = c.get(); canvas && canvas->isActiveAndEnabled() && canvas->isRootCanvas())
+        if (Canvas* canvas = c.get();
+            canvas && canvas->isActiveAndEnabled() && canvas->isRootCanvas())
             out.push_back(canvas);
-    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     return out;
 }
 
@@ -147,18 +183,24 @@ struct RaycastWalk {
 
     void Visit(GameObject& go, bool blocks, Vec4 clip) {
         if (!go.activeInHierarchy()) return;
-        for (CanvasGroup* g : go.GetComponents<CanvasGroup>())
-            if (g->enabled()) blocks = (g->ignoreParentGroups || blocks) && g->blocksRaycasts;
+        const auto& comps = go.components();
+        for (const auto& c : comps)
+            if ((RoleOf(*c) & GROUP) && c->enabled()) {
+                auto* g = static_cast<CanvasGroup*>(c.get());
+                blocks = (g->ignoreParentGroups || blocks) && g->blocksRaycasts;
+            }
         if (blocks && InsideClip(clip, point)) {
-            for (Graphic* g : go.GetComponents<Graphic>()) {
-                if (!g->raycastTarget || !g->enabled()) continue;
-                RectTransform* rt = g->rectTransform();
+            for (const auto& c : comps) {
+                if (!(RoleOf(*c) & GRAPHIC) || !c->enabled()) continue;
+                auto* g = static_cast<Graphic*>(c.get());
+                RectTransform* rt = g->raycastTarget ? g->rectTransform() : nullptr;
                 // Later in draw order means on top: keep the last hit.
                 if (rt && rt->ContainsScreenPoint(point)) hit = &go;
             }
         }
-        for (RectMask2D* mask : go.GetComponents<RectMask2D>())
-            if (mask->enabled()) clip = IntersectClip(clip, mask->screenClip());
+        for (const auto& c : comps)
+            if ((RoleOf(*c) & MASK) && c->enabled())
+                clip = IntersectClip(clip, static_cast<RectMask2D*>(c.get())->screenClip());
         for (size_t i = 0; i < go.children().size(); ++i) Visit(*go.children()[i], blocks, clip);
     }
 };
@@ -167,7 +209,8 @@ struct RaycastWalk {
 
 GameObject* UISystem::Raycast(Vec2 pixels) const {
     RaycastWalk walk{pixels};
-    for (Canvas* canvas : RootCanvases()) walk.Visit(*canvas->gameObject(), true, DrawListBuilder::NO_CLIP);
+    for (Canvas* canvas : RootCanvases())
+        walk.Visit(*canvas->gameObject(), true, DrawListBuilder::NO_CLIP);
     return walk.hit;
 }
 

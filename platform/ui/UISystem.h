@@ -28,7 +28,8 @@ public:
     std::vector<Canvas*> RootCanvases() const;
 
     void LateFrame() override;
-    /// Lays out, steps and draws every canvas, appending to `list`. Returns the draw commands added.
+    /// Lays out, steps and draws every canvas, appending to `list`. Returns the draw commands
+    /// added.
     int Draw(DrawList2D& list, float scaledDelta, float unscaledDelta);
     /// Lays every canvas out now, without drawing or stepping anything (code that reads
     /// positions right after building a screen).

@@ -12,7 +12,11 @@ std::u32string DecodeUtf8(std::string_view text, int* malformed) {
     while (i < n) {
         auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
         unsigned char b = byte(i);
-        int length = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+        int length = b < 0x80           ? 1
+                     : (b >> 5) == 0x6  ? 2
+                     : (b >> 4) == 0xE  ? 3
+                     : (b >> 3) == 0x1E ? 4
+                                        : 0;
         if (length == 1) {
             out.push_back(b);
             ++i;
@@ -26,7 +30,8 @@ std::u32string DecodeUtf8(std::string_view text, int* malformed) {
             cp = (cp << 6) | (c & 0x3F);
         }
         static constexpr char32_t MIN_FOR_LENGTH[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (ok && (cp < MIN_FOR_LENGTH[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+        if (ok && (cp < MIN_FOR_LENGTH[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))
+            ok = false;
         if (!ok) {
             // Skip one byte only, so the next well-formed character still shows.
             out.push_back(REPLACEMENT);

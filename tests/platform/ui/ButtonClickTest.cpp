@@ -42,9 +42,11 @@ TEST_F(ButtonClickTest, HiddenElementsLetTheTapThrough) {
          [](Button& b) { b.gameObject()->SetActive(true); }},
         {"image disabled", [](Button& b) { b.GetComponent<Image>()->SetEnabled(false); },
          [](Button& b) { b.GetComponent<Image>()->SetEnabled(true); }},
-        {"image not a raycast target", [](Button& b) { b.GetComponent<Image>()->raycastTarget = false; },
+        {"image not a raycast target",
+         [](Button& b) { b.GetComponent<Image>()->raycastTarget = false; },
          [](Button& b) { b.GetComponent<Image>()->raycastTarget = true; }},
-        {"group lets touches through", [](Button& b) { b.gameObject()->AddComponent<CanvasGroup>()->blocksRaycasts = false; },
+        {"group lets touches through",
+         [](Button& b) { b.gameObject()->AddComponent<CanvasGroup>()->blocksRaycasts = false; },
          [](Button& b) { b.gameObject()->GetComponent<CanvasGroup>()->blocksRaycasts = true; }},
     };
     for (const Case& c : cases) {
@@ -65,7 +67,8 @@ TEST_F(ButtonClickTest, NonInteractableButtonIgnoresTheTapButStillCoversWhatIsBe
     ui.Tap(overlap);
     EXPECT_EQ(topClicks, 0);
     EXPECT_EQ(belowClicks, 0);
-    EXPECT_EQ(ui.events().currentSelectedGameObject(), nullptr) << "a disabled control is not selected";
+    EXPECT_EQ(ui.events().currentSelectedGameObject(), nullptr)
+        << "a disabled control is not selected";
 
     top->interactable = true;
     top->gameObject()->AddComponent<CanvasGroup>()->interactable = false;
@@ -183,18 +186,21 @@ TEST_F(ButtonClickTest, HigherSortingOrderCanvasIsOnTop) {
 TEST_F(ButtonClickTest, DraggingAScrollViewIsNoTapOnTheButtonInIt) {
     GameObject* view = ui.Element(nullptr, "View", Centered({0, -500}, {600, 300}));
     view->AddComponent<Image>();
-    GameObject* content = ui.Element(view, "Content", {{0, 0}, {0, 1}, {0, 0.5f}, {0, 0}, {1800, 0}});
+    GameObject* content =
+        ui.Element(view, "Content", {{0, 0}, {0, 1}, {0, 0.5f}, {0, 0}, {1800, 0}});
     auto* scroll = view->AddComponent<ScrollRect>();
     scroll->content = RectTransform::Of(*content);
     int itemClicks = 0;
-    Button* item = ui.MakeButton(content, "Item", {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {20, 0}, {200, 200}}, &itemClicks);
+    Button* item = ui.MakeButton(
+        content, "Item", {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {20, 0}, {200, 200}}, &itemClicks);
     ui.Frame();
     Vec2 at = UiTestScene::CentreOf(*item->gameObject());
     ui.Tap(at);
     EXPECT_EQ(itemClicks, 1) << "a still tap on it";
     ui.Press(at);
     ui.MoveTo(at + Vec2(-30, 0));
-    EXPECT_EQ(item->currentSelectionState(), SelectionState::Selected) << "let go as the drag started";
+    EXPECT_EQ(item->currentSelectionState(), SelectionState::Selected)
+        << "let go as the drag started";
     ui.Release(at + Vec2(-30, 0));
     EXPECT_EQ(itemClicks, 1);
 }

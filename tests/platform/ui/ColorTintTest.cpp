@@ -60,7 +60,9 @@ TEST_F(ColorTintTest, FadeTakesItsDurationOnTheUnscaledClock) {
     button->colors.fadeDuration = 6 * FRAME;
     ui.Press(centre);
     ui.Frame(3);
-    ExpectColor(image->tint(), math::Lerp(button->colors.normalColor, button->colors.pressedColor, 0.5f), "half way");
+    ExpectColor(image->tint(),
+                math::Lerp(button->colors.normalColor, button->colors.pressedColor, 0.5f),
+                "half way");
     ui.Frame(3);
     ExpectColor(image->tint(), button->colors.pressedColor, "done");
 }
@@ -73,7 +75,8 @@ TEST_F(ColorTintTest, MultiplierAndTheDrawnColour) {
     Settle();
     ExpectColor(image->tint(), {0.5f, 0.5f, 0.5f, 1.0f}, "tint times multiplier");
     ASSERT_FALSE(ui.list().vertices.empty());
-    ExpectColor(ui.list().vertices[0].color, {0.5f, 0.25f, 0.25f, 1.0f}, "drawn: colour times tint");
+    ExpectColor(ui.list().vertices[0].color, {0.5f, 0.25f, 0.25f, 1.0f},
+                "drawn: colour times tint");
 }
 
 TEST_F(ColorTintTest, EnablingShowsTheStateAtOnce) {
@@ -110,8 +113,9 @@ TEST_F(ColorTintTest, OverriddenTransitionSeesEachStateChangeOnce) {
     ui.Frame(3);
     rec->interactable = false;
     ui.Frame(3);
-    EXPECT_EQ(rec->states, (std::vector<SelectionState>{SelectionState::Pressed, SelectionState::Selected,
-                                                        SelectionState::Disabled}));
+    EXPECT_EQ(rec->states,
+              (std::vector<SelectionState>{SelectionState::Pressed, SelectionState::Selected,
+                                           SelectionState::Disabled}));
 }
 
 }  // namespace

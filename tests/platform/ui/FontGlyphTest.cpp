@@ -15,7 +15,8 @@ int InkedPixels(Font& font, const Glyph& g) {
     int y0 = static_cast<int>(std::lround(g.uvMin.y * static_cast<float>(page.height)));
     int inked = 0;
     for (int y = y0; y < y0 + g.height; ++y)
-        for (int x = x0; x < x0 + g.width; ++x) inked += page.pixels[(static_cast<size_t>(y) * page.width + x) * 4 + 3] > 0;
+        for (int x = x0; x < x0 + g.width; ++x)
+            inked += page.pixels[(static_cast<size_t>(y) * page.width + x) * 4 + 3] > 0;
     return inked;
 }
 
@@ -35,7 +36,8 @@ TEST(FontGlyphTest, JapaneseGlyphsComeFromTheJapaneseFaceWithRealMetrics) {
     EXPECT_EQ(a->face, 0);
     const Glyph* jp = Font::Japanese()->GetGlyph(U'あ', 32, false);
     EXPECT_EQ(jp->face, 0);
-    EXPECT_EQ(Font::Japanese()->GetGlyph(U'é', 32, false)->face, 0) << "VL Gothic has Latin-1 itself";
+    EXPECT_EQ(Font::Japanese()->GetGlyph(U'é', 32, false)->face, 0)
+        << "VL Gothic has Latin-1 itself";
 }
 
 TEST(FontGlyphTest, JapaneseGlyphIsNotTheMissingGlyphBox) {
@@ -115,7 +117,8 @@ TEST(FontGlyphTest, LabelGlyphsLandOnWholePixelsAtTheirBitmapSize) {
     for (Vec2 window : {Vec2(1080, 1920), Vec2(540, 960), Vec2(1440, 2560)}) {
         UiTestScene ui(static_cast<int>(window.x), static_cast<int>(window.y));
         // An odd position and size, so the rectangle itself is not pixel-aligned.
-        Text* label = ui.Element(nullptr, "Label", Centered({0.3f, 0.7f}, {601, 101}))->AddComponent<Text>();
+        Text* label =
+            ui.Element(nullptr, "Label", Centered({0.3f, 0.7f}, {601, 101}))->AddComponent<Text>();
         label->text = "Coins 1250 あいう";
         label->fontSize = 40;
         label->alignment = TextAnchor::MiddleCenter;
@@ -134,7 +137,8 @@ TEST(FontGlyphTest, LabelGlyphsLandOnWholePixelsAtTheirBitmapSize) {
             EXPECT_NEAR((hi - lo).y, bitmap.y, 1e-3f);
         }
         const Glyph* h = label->resolvedFont().GetGlyph(U'C', pixelSize, false);
-        EXPECT_NEAR(static_cast<float>(h->height), (laid.glyphs[0].max.y - laid.glyphs[0].min.y) * scale, 1e-3f)
+        EXPECT_NEAR(static_cast<float>(h->height),
+                    (laid.glyphs[0].max.y - laid.glyphs[0].min.y) * scale, 1e-3f)
             << "rasterised at the shown size " << pixelSize;
     }
 }

@@ -9,7 +9,8 @@ namespace {
 float MeshArea(const UIMesh& mesh) {
     float area = 0;
     for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
-        Vec2 a = mesh.vertices[mesh.indices[i]].position, b = mesh.vertices[mesh.indices[i + 1]].position,
+        Vec2 a = mesh.vertices[mesh.indices[i]].position,
+             b = mesh.vertices[mesh.indices[i + 1]].position,
              c = mesh.vertices[mesh.indices[i + 2]].position;
         area += std::abs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)) / 2;
     }
@@ -29,8 +30,9 @@ class ImageFillTest : public ::testing::Test {
 protected:
     ImageFillTest() {
         // 400x200 with its pivot at the lower-left corner: local x 0..400, y 0..200.
-        image = ui.MakeImage(nullptr, "Gauge", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {400, 200}});
-        image->type = ImageType::Filled;
+        image = ui.MakeImage(nullptr, "Gauge",
+                             {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {400, 200}});
+        image->imageType = ImageType::Filled;
     }
     UIMesh Mesh() {
         UIMesh mesh;
@@ -60,7 +62,8 @@ TEST_F(ImageFillTest, LinearFillsCutTheRectangleAndItsPicture) {
         image->SetFillAmount(c.amount);
         UIMesh mesh = Mesh();
         Rect b = MeshBounds(mesh);
-        std::string what = std::to_string(static_cast<int>(c.method)) + "/" + std::to_string(c.origin);
+        std::string what =
+            std::to_string(static_cast<int>(c.method)) + "/" + std::to_string(c.origin);
         EXPECT_NEAR(b.x, c.bounds.x, 1e-3f) << what;
         EXPECT_NEAR(b.y, c.bounds.y, 1e-3f) << what;
         EXPECT_NEAR(b.width, c.bounds.width, 1e-3f) << what;
@@ -82,8 +85,10 @@ TEST_F(ImageFillTest, RadialFillCoversItsShareOfTheRectangle) {
                 image->fillOrigin = origin;
                 image->fillClockwise = clockwise;
                 image->SetFillAmount(static_cast<float>(eighths) / 8.0f);
-                EXPECT_NEAR(MeshArea(Mesh()), 400.0f * 200.0f * static_cast<float>(eighths) / 8.0f, 1.0f)
-                    << eighths << "/8 from " << origin << (clockwise ? " clockwise" : " anticlockwise");
+                EXPECT_NEAR(MeshArea(Mesh()), 400.0f * 200.0f * static_cast<float>(eighths) / 8.0f,
+                            1.0f)
+                    << eighths << "/8 from " << origin
+                    << (clockwise ? " clockwise" : " anticlockwise");
             }
         }
     }
@@ -116,7 +121,7 @@ TEST_F(ImageFillTest, AmountIsClampedAndNanRefused) {
 }
 
 TEST_F(ImageFillTest, SimpleImageIgnoresTheFillAndKeepsAspectWhenAsked) {
-    image->type = ImageType::Simple;
+    image->imageType = ImageType::Simple;
     image->SetFillAmount(0.1f);
     EXPECT_NEAR(MeshArea(Mesh()), 400 * 200, 1e-2f);
     auto square = std::make_shared<Texture>();

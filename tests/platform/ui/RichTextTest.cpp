@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "UiTestScene.h"
 #include "platform/ui/RichText.h"
 #include "platform/ui/Utf8.h"
 
@@ -35,12 +36,14 @@ std::string Narrow(const std::u32string& s) {
 std::vector<Span> Parse(const std::string& text, bool markup = true) {
     std::vector<Span> out;
     for (const TextRun& r : RichText::Parse(DecodeUtf8(text), markup))
-        out.push_back({Narrow(r.text), r.style.hasColor ? Hex(r.style.color) : "", r.style.size, r.style.bold});
+        out.push_back({Narrow(r.text), r.style.hasColor ? Hex(r.style.color) : "", r.style.size,
+                       r.style.bold});
     return out;
 }
 
 std::ostream& operator<<(std::ostream& o, const Span& r) {
-    return o << "{\"" << r.text << "\" " << (r.color.empty() ? "-" : r.color) << " " << r.size << (r.bold ? " b" : "") << "}";
+    return o << "{\"" << r.text << "\" " << (r.color.empty() ? "-" : r.color) << " " << r.size
+             << (r.bold ? " b" : "") << "}";
 }
 
 TEST(RichTextTest, TagTable) {
@@ -56,7 +59,8 @@ TEST(RichTextTest, TagTable) {
         {"<size=40>big</size>x", {{"big", "", 40}, {"x"}}},
         {"<b>bold</b>", {{"bold", "", 0, true}}},
         {"<b><color=red><size=20>all</size></color></b>", {{"all", "#ff0000ff", 20, true}}},
-        {"<color=red>r<color=blue>b</color>r</color>", {{"r", "#ff0000ff"}, {"b", "#0000ffff"}, {"r", "#ff0000ff"}}},
+        {"<color=red>r<color=blue>b</color>r</color>",
+         {{"r", "#ff0000ff"}, {"b", "#0000ffff"}, {"r", "#ff0000ff"}}},
         {"<B>case</B>", {{"case", "", 0, true}}},
         {"<b>open to the end", {{"open to the end", "", 0, true}}},
         {"<size=99999>huge", {{"huge", "", RichText::MAX_SIZE}}},
@@ -78,6 +82,18 @@ TEST(RichTextTest, TagTable) {
         {"", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(Parse(c.input), c.runs) << c.input;
+}
+
+TEST(RichTextTest, TagColourReplacesTheLabelColourButKeepsItsAlpha) {
+    UiTestScene ui;
+    Text* label = ui.Element(nullptr, "Coins", Centered({0, 0}, {400, 80}))->AddComponent<Text>();
+    label->text = "a<color=#ff0000>b</color>";
+    label->color = {1, 1, 1, 0.5f};  // half faded, as a blinking label is
+    ui.Frame();
+    const auto& v = ui.list().vertices;
+    ASSERT_EQ(v.size(), 8u);
+    EXPECT_EQ(v[0].color, (Color{1, 1, 1, 0.5f}));
+    EXPECT_EQ(v[4].color, (Color{1, 0, 0, 0.5f}));
 }
 
 TEST(RichTextTest, MarkupOffKeepsTagsAsText) {
@@ -107,16 +123,21 @@ TEST(RichTextTest, ColorValues) {
 
 TEST(RichTextTest, Utf8Decoding) {
     int bad = -1;
-    EXPECT_EQ(DecodeUtf8("a\xC3\xA9\xE3\x81\x82\xF0\x9F\x98\x80", &bad), (std::u32string{U'a', 0xE9, 0x3042, 0x1F600}));
+    EXPECT_EQ(DecodeUtf8("a\xC3\xA9\xE3\x81\x82\xF0\x9F\x98\x80", &bad),
+              (std::u32string{U'a', 0xE9, 0x3042, 0x1F600}));
     EXPECT_EQ(bad, 0);
     struct Case {
         const char* bytes;
         std::u32string expected;
     } cases[] = {
-        {"\xFF" "a", {0xFFFD, U'a'}},                  // not a lead byte
-        {"\xE3\x81" "a", {0xFFFD, 0xFFFD, U'a'}},      // cut short: each byte replaced
-        {"\xC0\xAF", {0xFFFD, 0xFFFD}},                // overlong '/'
-        {"\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}},    // a surrogate
+        {"\xFF"
+         "a",
+         {0xFFFD, U'a'}},  // not a lead byte
+        {"\xE3\x81"
+         "a",
+         {0xFFFD, 0xFFFD, U'a'}},                                // cut short: each byte replaced
+        {"\xC0\xAF", {0xFFFD, 0xFFFD}},                          // overlong '/'
+        {"\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}},              // a surrogate
         {"\xF4\x90\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}},  // past U+10FFFF
     };
     for (const Case& c : cases) {

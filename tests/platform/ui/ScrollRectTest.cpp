@@ -18,7 +18,11 @@ protected:
         content = ui.Element(view, "Content", {{0, 0}, {0, 1}, {0, 0.5f}, {0, 0}, {3000, 0}});
         for (int i = 0; i < 5; ++i)
             items.push_back(ui.MakeImage(content, "Item" + std::to_string(i),
-                                         {{0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {300.0f + 600.0f * static_cast<float>(i), 0}, {500, 300}}));
+                                         {{0, 0.5f},
+                                          {0, 0.5f},
+                                          {0.5f, 0.5f},
+                                          {300.0f + 600.0f * static_cast<float>(i), 0},
+                                          {500, 300}}));
         scroll = view->AddComponent<ScrollRect>();
         scroll->content = RectTransform::Of(*content);
         ui.Frame();
@@ -50,7 +54,8 @@ TEST_F(ScrollRectTest, NormalisedPositionMapsTheEnds) {
     EXPECT_NEAR(scroll->HorizontalPositionCentering(*items[2]->rectTransform()), 0.5f, 1e-5f);
     EXPECT_NEAR(scroll->HorizontalPositionCentering(*items[4]->rectTransform()), 1.0f, 1e-5f);
     ui.Frame(5);
-    EXPECT_NEAR(scroll->horizontalNormalizedPosition(), 0.5f, 1e-5f) << "a position set by code stays";
+    EXPECT_NEAR(scroll->horizontalNormalizedPosition(), 0.5f, 1e-5f)
+        << "a position set by code stays";
 }
 
 TEST_F(ScrollRectTest, DragFollowsTheFingerAndInertiaGlidesThenStops) {
@@ -65,7 +70,8 @@ TEST_F(ScrollRectTest, DragFollowsTheFingerAndInertiaGlidesThenStops) {
     ui.Frame(10);
     EXPECT_EQ(ContentLeft(), rest) << "comes to a stop";
     EXPECT_LT(rest, next);
-    EXPECT_GE(rest, 240 - 2400 - 0.5f) << "within the content";
+    EXPECT_GT(rest, 240 - 2400 + 200) << "slows to a stop well before the far end";
+    EXPECT_LT(rest, next - 200) << "but glides a good way first";
 }
 
 TEST_F(ScrollRectTest, ElasticEdgeSpringsBack) {
@@ -84,7 +90,8 @@ TEST_F(ScrollRectTest, SnappingSettlesOnTheNearestSlot) {
     ui.Frame(120);
     EXPECT_EQ(scroll->nearestSnapIndex(), 1);
     EXPECT_NEAR(scroll->horizontalNormalizedPosition(), 0.25f, 1e-3f);
-    EXPECT_NEAR(UiTestScene::CentreOf(*items[1]->gameObject()).x, 540, 1.0f) << "item 1 in the middle";
+    EXPECT_NEAR(UiTestScene::CentreOf(*items[1]->gameObject()).x, 540, 1.0f)
+        << "item 1 in the middle";
 }
 
 TEST_F(ScrollRectTest, MaskClipsTheStripToTheViewport) {
@@ -93,7 +100,8 @@ TEST_F(ScrollRectTest, MaskClipsTheStripToTheViewport) {
     for (const DrawCommand2D& cmd : ui.list().commands)
         clipped = clipped || (cmd.clip == Vec4(240, 760, 600, 400));
     EXPECT_TRUE(clipped);
-    EXPECT_EQ(ui.events().RaycastTopmost({1000, 960}), nullptr) << "an item outside the viewport takes no touch";
+    EXPECT_EQ(ui.events().RaycastTopmost({1000, 960}), nullptr)
+        << "an item outside the viewport takes no touch";
 }
 
 }  // namespace

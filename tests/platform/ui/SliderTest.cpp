@@ -13,7 +13,8 @@ protected:
     SliderTest() {
         GameObject* bar = ui.Element(nullptr, "Loading", Centered({0, 0}, {800, 40}));
         bar->AddComponent<Image>()->color = {0.2f, 0.2f, 0.2f, 1};
-        GameObject* area = ui.Element(bar, "FillArea", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
+        GameObject* area =
+            ui.Element(bar, "FillArea", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
         fill = ui.MakeImage(area, "Fill", {{0, 0}, {0, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
         slider = bar->AddComponent<Slider>();
         slider->fillRect = fill->rectTransform();

@@ -11,13 +11,25 @@ namespace {
 
 Color Sample(const Texture* t, Vec2 uv) {
     if (!t || t->width == 0 || t->pixels.empty()) return Color::White();
-    int x = std::clamp(static_cast<int>(std::floor(uv.x * static_cast<float>(t->width))), 0, t->width - 1);
-    int y = std::clamp(static_cast<int>(std::floor(uv.y * static_cast<float>(t->height))), 0, t->height - 1);
+    int x = std::clamp(static_cast<int>(std::floor(uv.x * static_cast<float>(t->width))), 0,
+                       t->width - 1);
+    int y = std::clamp(static_cast<int>(std::floor(uv.y * static_cast<float>(t->height))), 0,
+                       t->height - 1);
     const uint8_t* p = &t->pixels[(static_cast<size_t>(y) * t->width + x) * 4];
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
-float Edge(Vec2 a, Vec2 b, Vec2 p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); }
+float Edge(Vec2 a, Vec2 b, Vec2 p) {
+    return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+}
+
+// For a counter-clockwise triangle with y up: the interior lies left of each edge, so a top
+// edge runs towards -x and a left edge runs down.
+bool Inside(float edge, Vec2 from, Vec2 to) {
+    if (edge != 0.0f) return edge > 0.0f;
+    Vec2 d = to - from;
+    return (d.y == 0.0f && d.x < 0.0f) || d.y < 0.0f;
+}
 
 }  // namespace
 
@@ -33,24 +45,37 @@ Picture Rasterise(const DrawList2D& list, int width, int height, Color backgroun
         }
         for (uint32_t i = cmd.firstIndex; i + 2 < cmd.firstIndex + cmd.indexCount; i += 3) {
             const Vertex2D& a = list.vertices[list.indices[i]];
-            const Vertex2D& b = list.vertices[list.indices[i + 1]];
-            const Vertex2D& c = list.vertices[list.indices[i + 2]];
+            const Vertex2D* pb = &list.vertices[list.indices[i + 1]];
+            const Vertex2D* pc = &list.vertices[list.indices[i + 2]];
+            if (Edge(a.position, pb->position, pc->position) < 0)
+                std::swap(pb, pc);  // counter-clockwise
+            const Vertex2D& b = *pb;
+            const Vertex2D& c = *pc;
             float area = Edge(a.position, b.position, c.position);
-            if (std::abs(area) < 1e-9f) continue;
+            if (area < 1e-9f) continue;
             Vec2 lo = glm::min(glm::min(a.position, b.position), c.position);
             Vec2 hi = glm::max(glm::max(a.position, b.position), c.position);
-            int x0 = std::max(clipX0, static_cast<int>(std::floor(lo.x))), x1 = std::min(clipX1, static_cast<int>(std::ceil(hi.x)));
-            int y0 = std::max(clipY0, static_cast<int>(std::floor(lo.y))), y1 = std::min(clipY1, static_cast<int>(std::ceil(hi.y)));
+            int x0 = std::max(clipX0, static_cast<int>(std::floor(lo.x))),
+                x1 = std::min(clipX1, static_cast<int>(std::ceil(hi.x)));
+            int y0 = std::max(clipY0, static_cast<int>(std::floor(lo.y))),
+                y1 = std::min(clipY1, static_cast<int>(std::ceil(hi.y)));
             for (int y = y0; y < y1; ++y) {
                 for (int x = x0; x < x1; ++x) {
                     Vec2 p(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
-                    float wa = Edge(b.position, c.position, p) / area;
-                    float wb = Edge(c.position, a.position, p) / area;
-                    float wc = 1.0f - wa - wb;
-                    if (wa < 0 || wb < 0 || wc < 0) continue;
+                    float ea = Edge(b.position, c.position, p),
+                          eb = Edge(c.position, a.position, p),
+                          ec = Edge(a.position, b.position, p);
+                    // GL's fill rule: a pixel centre on an edge belongs to the triangle only
+                    // when that edge is a top or a left one, so shared edges draw once.
+                    if (!Inside(ea, b.position, c.position) ||
+                        !Inside(eb, c.position, a.position) || !Inside(ec, a.position, b.position))
+                        continue;
+                    float wa = ea / area, wb = eb / area, wc = 1.0f - wa - wb;
                     Vec2 uv = a.uv * wa + b.uv * wb + c.uv * wc;
-                    Color vc{a.color.r * wa + b.color.r * wb + c.color.r * wc, a.color.g * wa + b.color.g * wb + c.color.g * wc,
-                          a.color.b * wa + b.color.b * wb + c.color.b * wc, a.color.a * wa + b.color.a * wb + c.color.a * wc};
+                    Color vc{a.color.r * wa + b.color.r * wb + c.color.r * wc,
+                             a.color.g * wa + b.color.g * wb + c.color.g * wc,
+                             a.color.b * wa + b.color.b * wb + c.color.b * wc,
+                             a.color.a * wa + b.color.a * wb + c.color.a * wc};
                     Color s = Sample(cmd.texture.get(), uv);
                     Color src{s.r * vc.r, s.g * vc.g, s.b * vc.b, s.a * vc.a};
                     Color& d = pic.At(x, y);

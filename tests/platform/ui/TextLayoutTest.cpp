@@ -48,7 +48,8 @@ TEST(TextLayoutTest, WrapsAtWordsWithinTheWidth) {
         EXPECT_GT(r.lineCount, 1) << width;
         EXPECT_LE(r.size.x, width) << width;
         EXPECT_LE(MaxX(r), width / 2 + 3) << "ink may only overhang by a bearing";
-        size_t inked = static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) { return c != ' '; }));
+        size_t inked = static_cast<size_t>(
+            std::count_if(text.begin(), text.end(), [](char c) { return c != ' '; }));
         EXPECT_EQ(r.glyphs.size(), inked) << "no letter lost at a break";
     }
     TextLayoutResult unwrapped = Lay(text, [] {
@@ -97,6 +98,18 @@ TEST(TextLayoutTest, AlignmentPlacesLinesInTheBox) {
     EXPECT_LE(MaxY(left), 100.0f);
 }
 
+TEST(TextLayoutTest, KerningTightensLaidOutPairs) {
+    std::shared_ptr<Font> font = Font::Default();
+    int apart = font->GetGlyph(U'A', 32, false)->advance + font->GetGlyph(U'V', 32, false)->advance;
+    TextLayoutSettings s = Box(400, 100);
+    s.wrap = false;
+    TextLayoutResult pair = Lay("AV", s);
+    ASSERT_EQ(pair.glyphs.size(), 2u);
+    EXPECT_LT(pair.size.x, static_cast<float>(apart));
+    EXPECT_EQ(Lay("HH", s).size.x,
+              static_cast<float>(2 * font->GetGlyph(U'H', 32, false)->advance));
+}
+
 TEST(TextLayoutTest, TruncationDropsLinesThatDoNotFit) {
     const std::string three = "one\ntwo\nthree";
     TextLayoutSettings s = Box(400, 80);
@@ -122,7 +135,8 @@ TEST(TextLayoutTest, LabelWithBrokenUtf8ShowsReplacementsAndLogsOnce) {
     label->text = "ok\xFF!";
     log::ScopedLogCapture capture;
     ui.Frame(3);
-    EXPECT_EQ(capture.Count(log::Level::Error, "not valid UTF-8"), 1) << "laid out once, not every frame";
+    EXPECT_EQ(capture.Count(log::Level::Error, "not valid UTF-8"), 1)
+        << "laid out once, not every frame";
     EXPECT_EQ(label->GetLayout(1.0f).glyphs.size(), 4u);
 }
 

@@ -13,7 +13,8 @@ constexpr Vec2 VIEWPORT{1080, 1920};
 // A camera at `position` looking along its +z, as the renderer builds it: the world is
 // left-handed, so GL's view gets a z flip.
 Mat4 ViewProjection(Vec3 position, Quat rotation) {
-    Mat4 view = glm::scale(Mat4(1.0f), Vec3(1, 1, -1)) * glm::inverse(math::TRS(position, rotation, Vec3(1)));
+    Mat4 view = glm::scale(Mat4(1.0f), Vec3(1, 1, -1)) *
+                glm::inverse(math::TRS(position, rotation, Vec3(1)));
     return glm::perspective(glm::radians(60.0f), VIEWPORT.x / VIEWPORT.y, 0.1f, 100.0f) * view;
 }
 
@@ -54,7 +55,8 @@ TEST_F(TextMesh3DTest, CentredOnItsWorldPosition) {
     }
     Vec2 at = ProjectToPixels(camera, go->transform.position());
     EXPECT_NEAR((lo.x + hi.x) / 2, at.x, 3.0f);
-    EXPECT_NEAR((lo.y + hi.y) / 2, at.y, 6.0f) << "ink centre within a few pixels of the block centre";
+    EXPECT_NEAR((lo.y + hi.y) / 2, at.y, 6.0f)
+        << "ink centre within a few pixels of the block centre";
     EXPECT_LT(GlyphX(list, 0), GlyphX(list, 1)) << "reads left to right";
     EXPECT_EQ(list.commands.size(), 1u);
 }

@@ -24,7 +24,8 @@ inline UiDemo BuildUiDemo(Scene& scene) {
     UiDemo d;
     GameObject* root = scene.CreateObject("DemoCanvas");
     root->AddComponent<Canvas>();
-    auto element = [&](GameObject* parent, const char* name, Vec2 anchor, Vec2 pivot, Vec2 pos, Vec2 size) {
+    auto element = [&](GameObject* parent, const char* name, Vec2 anchor, Vec2 pivot, Vec2 pos,
+                       Vec2 size) {
         GameObject* go = scene.CreateObject(name, parent ? parent : root);
         go->layer = 5;
         auto* rt = go->AddComponent<RectTransform>();
@@ -47,27 +48,31 @@ inline UiDemo BuildUiDemo(Scene& scene) {
     // Header: rich text, Latin then Japanese.
     GameObject* header = element(nullptr, "Header", {0.5f, 1}, {0.5f, 1}, {0, -40}, {1000, 260});
     header->AddComponent<Image>()->color = {0, 0, 0, 0.55f};
-    d.latin = element(header, "Coins", {0.5f, 1}, {0.5f, 1}, {0, -20}, {960, 110})->AddComponent<Text>();
+    d.latin =
+        element(header, "Coins", {0.5f, 1}, {0.5f, 1}, {0, -20}, {960, 110})->AddComponent<Text>();
     d.latin->text = "Coins <color=#ffd700><b>1,250</b></color>  <size=44>Stage 3</size>";
     d.latin->fontSize = 64;
     d.latin->alignment = TextAnchor::MiddleCenter;
-    d.japanese = element(header, "Japanese", {0.5f, 0}, {0.5f, 0}, {0, 20}, {960, 100})->AddComponent<Text>();
+    d.japanese = element(header, "Japanese", {0.5f, 0}, {0.5f, 0}, {0, 20}, {960, 100})
+                     ->AddComponent<Text>();
     d.japanese->text = "通常弾 <color=#7fdfff>連射</color> <b>散弾銃</b> あいう";
     d.japanese->fontSize = 56;
     d.japanese->alignment = TextAnchor::MiddleCenter;
 
     // Breakage gauge: a horizontal fill over its frame, and a radial one beside it.
-    GameObject* frame = element(nullptr, "GaugeFrame", {0.5f, 0.5f}, {0.5f, 0.5f}, {-120, 300}, {640, 70});
+    GameObject* frame =
+        element(nullptr, "GaugeFrame", {0.5f, 0.5f}, {0.5f, 0.5f}, {-120, 300}, {640, 70});
     frame->AddComponent<Image>()->color = {0.15f, 0.15f, 0.2f, 1};
     d.gauge = stretch(frame, "Gauge")->AddComponent<Image>();
     RectTransform::Of(*d.gauge->gameObject())->sizeDelta = {-12, -12};
     d.gauge->color = {0.95f, 0.35f, 0.2f, 1};
-    d.gauge->type = ImageType::Filled;
+    d.gauge->imageType = ImageType::Filled;
     d.gauge->fillMethod = FillMethod::Horizontal;
     d.gauge->SetFillAmount(0.7f);
-    d.ring = element(nullptr, "Ring", {0.5f, 0.5f}, {0.5f, 0.5f}, {330, 300}, {160, 160})->AddComponent<Image>();
+    d.ring = element(nullptr, "Ring", {0.5f, 0.5f}, {0.5f, 0.5f}, {330, 300}, {160, 160})
+                 ->AddComponent<Image>();
     d.ring->color = {0.3f, 0.85f, 0.4f, 1};
-    d.ring->type = ImageType::Filled;
+    d.ring->imageType = ImageType::Filled;
     d.ring->fillMethod = FillMethod::Radial360;
     d.ring->fillOrigin = 2;
     d.ring->SetFillAmount(0.6f);
@@ -86,7 +91,8 @@ inline UiDemo BuildUiDemo(Scene& scene) {
     d.slider->SetValue(0.6f);
 
     // A button with its label.
-    GameObject* buttonGo = element(nullptr, "StartButton", {0.5f, 0}, {0.5f, 0}, {0, 360}, {520, 150});
+    GameObject* buttonGo =
+        element(nullptr, "StartButton", {0.5f, 0}, {0.5f, 0}, {0, 360}, {520, 150});
     buttonGo->AddComponent<Image>()->color = {0.95f, 0.75f, 0.1f, 1};
     d.button = buttonGo->AddComponent<Button>();
     Text* label = stretch(buttonGo, "Label")->AddComponent<Text>();

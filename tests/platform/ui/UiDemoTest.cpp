@@ -35,19 +35,26 @@ TEST(UiDemoTest, OverlayShowsEachControl) {
     }
 
     Vec2 buttonCentre = UiTestScene::CentreOf(*demo.button->gameObject());
-    EXPECT_TRUE(Near(pic.At(static_cast<int>(buttonCentre.x) - 240, static_cast<int>(buttonCentre.y)),
-                     {0.95f, 0.75f, 0.1f, 1}))
+    EXPECT_TRUE(
+        Near(pic.At(static_cast<int>(buttonCentre.x) - 240, static_cast<int>(buttonCentre.y)),
+             {0.95f, 0.75f, 0.1f, 1}))
         << "button face";
 
     Rect gauge = RectTransform::Of(*demo.gauge->gameObject())->screenRect();
     int y = static_cast<int>(gauge.center().y);
-    EXPECT_TRUE(Near(pic.At(static_cast<int>(gauge.x + gauge.width * 0.65f), y), demo.gauge->color)) << "filled part";
-    EXPECT_FALSE(Near(pic.At(static_cast<int>(gauge.x + gauge.width * 0.75f), y), demo.gauge->color)) << "empty part";
+    EXPECT_TRUE(Near(pic.At(static_cast<int>(gauge.x + gauge.width * 0.65f), y), demo.gauge->color))
+        << "filled part";
+    EXPECT_FALSE(
+        Near(pic.At(static_cast<int>(gauge.x + gauge.width * 0.75f), y), demo.gauge->color))
+        << "empty part";
 
     Rect track = RectTransform::Of(*demo.slider->gameObject())->screenRect();
     int ty = static_cast<int>(track.center().y);
-    EXPECT_TRUE(Near(pic.At(static_cast<int>(track.x + track.width * 0.3f), ty), {0.2f, 0.6f, 1, 1})) << "slider fill";
-    EXPECT_FALSE(Near(pic.At(static_cast<int>(track.x + track.width * 0.9f), ty), {0.2f, 0.6f, 1, 1}));
+    EXPECT_TRUE(
+        Near(pic.At(static_cast<int>(track.x + track.width * 0.3f), ty), {0.2f, 0.6f, 1, 1}))
+        << "slider fill";
+    EXPECT_FALSE(
+        Near(pic.At(static_cast<int>(track.x + track.width * 0.9f), ty), {0.2f, 0.6f, 1, 1}));
 
     Rect japanese = RectTransform::Of(*demo.japanese->gameObject())->screenRect();
     Color headerBackground{0, 0, 0, 1};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "SoftRaster.h"
@@ -46,11 +47,14 @@ TEST(UiGlTest, RendererDrawsTheOverlayLikeTheReference) {
             for (int x = 0; x < w; ++x) {
                 Color gpu = shot->GetPixel(x, y), cpu = reference.At(x, y);
                 if (cpu.a == 0) cpu = clear;
-                // Glyph edges and texel rounding may differ slightly; a misplaced or flipped
-                // element differs by whole colours over many pixels.
-                differing += std::abs(gpu.r - cpu.r) + std::abs(gpu.g - cpu.g) + std::abs(gpu.b - cpu.b) > 0.3f;
+                // The soft edges of glyphs may blend a little differently; a misplaced or
+                // flipped element differs by whole colours over many pixels.
+                float worst = std::max(
+                    {std::abs(gpu.r - cpu.r), std::abs(gpu.g - cpu.g), std::abs(gpu.b - cpu.b)});
+                differing += worst > 0.25f;
             }
-        EXPECT_LT(differing, w * h / 200) << "pixels that differ from the reference out of " << w * h;
+        EXPECT_LT(differing, w * h / 200)
+            << "pixels that differ from the reference out of " << w * h;
     }
     RenderSystem::SetBackend(nullptr);
     Screen::Reset();

@@ -28,7 +28,9 @@ struct Layout {
 };
 
 /// A layout centred on the canvas centre plus `offset`.
-inline Layout Centered(Vec2 offset, Vec2 size) { return {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, offset, size}; }
+inline Layout Centered(Vec2 offset, Vec2 size) {
+    return {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, offset, size};
+}
 
 class UiTestScene {
 public:
@@ -51,13 +53,15 @@ public:
         rt->LayoutNow();
         return go;
     }
-    Image* MakeImage(GameObject* parent, const std::string& name, const Layout& l, Color color = Color::White()) {
+    Image* MakeImage(GameObject* parent, const std::string& name, const Layout& l,
+                     Color color = Color::White()) {
         auto* img = Element(parent, name, l)->AddComponent<Image>();
         img->color = color;
         return img;
     }
     /// An image with a button on it; `clicks` counts its clicks.
-    Button* MakeButton(GameObject* parent, const std::string& name, const Layout& l, int* clicks = nullptr) {
+    Button* MakeButton(GameObject* parent, const std::string& name, const Layout& l,
+                       int* clicks = nullptr) {
         Image* img = MakeImage(parent, name, l);
         auto* b = img->gameObject()->AddComponent<Button>();
         if (clicks) b->onClick.AddListener([clicks] { ++*clicks; });
@@ -76,7 +80,9 @@ public:
         Press(p, id);
         Release(p, id);
     }
-    static Vec2 CentreOf(const GameObject& go) { return RectTransform::Of(go)->screenRect().center(); }
+    static Vec2 CentreOf(const GameObject& go) {
+        return RectTransform::Of(go)->screenRect().center();
+    }
 
     Scene scene;
     GameObject* root = nullptr;
