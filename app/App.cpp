@@ -6,13 +6,22 @@
 #include <thread>
 
 #include "app/DemoScene.h"
+#include "game/SaveStore.h"
+#include "platform/analytics/Analytics.h"
+#include "platform/analytics/ServicesSettings.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/NullAudioBackend.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 #include "platform/data/ProjectSettings.h"
 #include "platform/data/Resources.h"
+#include "platform/input/AppEvents.h"
 #include "platform/input/InputSystem.h"
+#include "platform/net/CurlHttpClient.h"
+#include "platform/net/HttpClient.h"
 #include "platform/render/GLRenderer.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
@@ -28,13 +37,68 @@ namespace {
 constexpr float FIXED_FRAME = 1.0f / 60.0f;
 constexpr int SCREENSHOT_FRAMES = 60;
 
+/// The process-wide services of one run, up for its whole length and down in reverse order:
+/// the store, sound, analytics and the network, and what the app does when sent to the
+/// background (hold the sounds, flush the store).
+class RunServices {
+public:
+    RunServices(const Options& options, const std::string& dataDir, const std::string& assetDir) {
+        SaveStore::Open(dataDir);
+        AudioClip::SetAssetRoot(assetDir);
+        if (options.headless) AudioSystem::SetBackendFactory(&NullAudioBackend::Make);
+
+        bool interactive = !options.headless && options.screenshot.empty();
+        ServicesSettings services = ServicesSettings::Load(dataDir, interactive);
+        ServicesSettings::Set(services);
+        Analytics::Get().Start({dataDir, services.analytics && !options.noAnalytics, options.headless});
+        if (services.network) {
+            CurlHttpClient::GlobalInit();
+            HttpClient::Set(std::make_unique<CurlHttpClient>(
+                CurlHttpClient::Config{services.allowPlainHttpLoopback}));
+        }
+
+        pauseListener_ = AppEvents::OnPause([] {
+            if (Scene* scene = Scene::Active())
+                if (AudioSystem* audio = scene->FindSystem<AudioSystem>()) audio->Pause();
+            SaveStore::Get().Flush();  // a phone may end a backgrounded app without a word
+        });
+        resumeListener_ = AppEvents::OnResume([] {
+            if (Scene* scene = Scene::Active())
+                if (AudioSystem* audio = scene->FindSystem<AudioSystem>()) audio->Resume();
+        });
+    }
+
+    ~RunServices() {
+        AppEvents::Remove(pauseListener_);
+        AppEvents::Remove(resumeListener_);
+        HttpClient::Set(nullptr);
+        Analytics::Get().Stop();
+        SaveStore::Get().Flush();
+        SaveStore::Close();
+        AudioSystem::SetBackendFactory({});
+    }
+
+    RunServices(const RunServices&) = delete;
+    RunServices& operator=(const RunServices&) = delete;
+
+    /// Work of the frame that comes before the scene's own (network replies).
+    static void BeforeFrame() { HttpClient::Get().Poll(); }
+
+private:
+    int pauseListener_ = 0;
+    int resumeListener_ = 0;
+};
+
 int RunHeadless(const Options& options) {
     Screen::Reset();
     Scene scene("Headless");
     scene.System<InputSystem>();
     BuildDemoScene(scene);
     int frames = options.frames >= 0 ? options.frames : 600;
-    for (int i = 0; i < frames; ++i) scene.Frame(FIXED_FRAME);
+    for (int i = 0; i < frames; ++i) {
+        RunServices::BeforeFrame();
+        scene.Frame(FIXED_FRAME);
+    }
     log::Info("headless run: {} frames, {:.2f} s of game time", frames, scene.time().time);
     return EXIT_DONE;
 }
@@ -96,6 +160,7 @@ int RunWindowed(const Options& options) {
             float real = std::chrono::duration<float>(now - last).count();
             last = now;
             // A picture is a pure function of its frame count: fixed steps, not the wall clock.
+            RunServices::BeforeFrame();
             scene.Frame(screenshot || i == 0 ? FIXED_FRAME : real);
             ++drawn;
             if (screenshot && i == frames - 1) {
@@ -138,14 +203,12 @@ int Run(const Options& options) {
     ProjectSettings::Get().Load(assetDir + "/ProjectSettings.json");
     log::Info("Tumbletown starting: data {}, assets {}, seed {}", dataDir, assetDir, seed);
 
-    if (options.headless) {
-        if (!options.screenshot.empty()) {
-            log::Error("--screenshot needs a window; drop --headless (xvfb-run gives one without a screen)");
-            return EXIT_USAGE;
-        }
-        return RunHeadless(options);
+    if (options.headless && !options.screenshot.empty()) {
+        log::Error("--screenshot needs a window; drop --headless (xvfb-run gives one without a screen)");
+        return EXIT_USAGE;
     }
-    return RunWindowed(options);
+    RunServices services(options, dataDir, assetDir);
+    return options.headless ? RunHeadless(options) : RunWindowed(options);
 }
 
 }  // namespace tt::app

@@ -1,4 +1,5 @@
 #include "app/DemoScene.h"
+#include "app/UiDemo.h"
 
 #include <array>
 #include <cmath>
@@ -294,6 +295,7 @@ DemoLandmarks BuildDemoScene(Scene& scene) {
     marks.redBlock = Vec3(-4.6f + 0.5f, 0.1f + 2.5f, 3.0f - 0.99f);
     marks.blueBlock = Vec3(3.0f - 0.5f, 0.1f + 1.5f, 2.5f - 0.99f);
     marks.ground = Vec3(-3.0f, 0.0f, -1.1f);
+    BuildUiDemo(scene);  // the 2D layer on top: a button, a slider, rich text, gauges
     return marks;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/ui/Canvas.h"
 
+#include "platform/ui/EventSystem.h"
+
 #include <cmath>
 
 #include "platform/core/Log.h"
@@ -17,7 +19,10 @@ void Canvas::Awake() {
 }
 
 void Canvas::OnEnable() {
-    if (Scene* s = scene()) s->System<UISystem>().Register(*this);
+    if (Scene* s = scene()) {
+        s->System<UISystem>().Register(*this);
+        s->System<EventSystem>();  // a canvas takes touches from its first frame
+    }
 }
 
 void Canvas::OnDisable() {

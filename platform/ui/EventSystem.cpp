@@ -1,5 +1,7 @@
 #include "platform/ui/EventSystem.h"
 
+#include "platform/input/Input.h"
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -30,6 +32,19 @@ std::pair<GameObject*, PointerHandler*> FindHandler(GameObject* go, PointerEvent
 }
 
 }  // namespace
+
+void EventSystem::BeginFrame() {
+    if (!readInput) return;
+    for (const Touch& t : Input::touches()) {
+        switch (t.phase) {
+            case TouchPhase::Began: InjectPointer(t.fingerId, PointerPhase::Down, t.position); break;
+            case TouchPhase::Moved: InjectPointer(t.fingerId, PointerPhase::Move, t.position); break;
+            case TouchPhase::Ended: InjectPointer(t.fingerId, PointerPhase::Up, t.position); break;
+            case TouchPhase::Canceled: InjectPointer(t.fingerId, PointerPhase::Cancel, t.position); break;
+            case TouchPhase::Stationary: break;
+        }
+    }
+}
 
 EventSystem* EventSystem::Current() {
     Scene* s = Scene::Active();

@@ -21,6 +21,11 @@ public:
     /// The event system of the active scene, or null when there is no scene.
     static EventSystem* Current();
 
+    /// Feeds this frame's touches from the input snapshot (the mouse arrives as touch 0), so
+    /// every control sees the frame's presses before Update. Off for tests that inject by hand.
+    void BeginFrame() override;
+    bool readInput = true;
+
     /// Feeds one pointer event: `pointerId` MOUSE_POINTER_ID for the mouse, the finger's index
     /// for touches; `pixels` in window pixels with the origin at the bottom left. Handlers run
     /// inside this call. Feed a frame's events before the components' Update (the input

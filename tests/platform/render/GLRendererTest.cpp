@@ -17,8 +17,21 @@
 #include "platform/render/Screen.h"
 #include "platform/render/Window.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace tt::test {
 namespace {
+
+/// The GL driver keeps one-time allocations it never frees (and unloads the code that made
+/// them, so they cannot be named in a suppression); they are not ours to report.
+struct DriverAllocations {
+#if defined(__SANITIZE_ADDRESS__)
+    DriverAllocations() { __lsan_disable(); }
+    ~DriverAllocations() { __lsan_enable(); }
+#endif
+};
 
 /// A real window and GL renderer (X when there is a display, EGL offscreen otherwise).
 class GLRendererTest : public ::testing::Test {
@@ -52,6 +65,7 @@ protected:
         return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
     }
 
+    DriverAllocations ignored;
     std::unique_ptr<Window> window;
     std::unique_ptr<GLRenderer> renderer;
 };

@@ -60,7 +60,8 @@ protected:
     /// demo's camera puts the sky, the grass and two blocks.
     void TakeAndCheck(const std::string& launcher) {
         fs::path png = dir / "shot.png";
-        RunResult run = Shell(launcher + " " + TT_GAME_EXE + " --screenshot " + png.string() + " --frames 30 --seed 1 --data-dir " +
+        // In sanitizer builds the GL driver's never-freed allocations are not the game's leaks.
+        RunResult run = Shell(launcher + " env ASAN_OPTIONS=detect_leaks=0 " + TT_GAME_EXE + " --screenshot " + png.string() + " --frames 30 --seed 1 --data-dir " +
                         (dir / "data").string());
         ASSERT_EQ(run.exitCode, 0) << run.output;
         auto shot = Texture::LoadFile(png.string());
@@ -75,7 +76,10 @@ protected:
         Camera* cam = Camera::main();
         ASSERT_TRUE(cam);
         auto at = [&](const Vec3& world) { return Vec2(cam->WorldToScreenPoint(world)); };
-        Vec2 sky(static_cast<float>(shot->width) * 0.5f, static_cast<float>(shot->height) * 0.97f);
+        // The top-left corner: the 2D layer's header band covers the middle of the top.
+        Vec2 sky(static_cast<float>(shot->width) * 0.015f, static_cast<float>(shot->height) * 0.97f);
+        // The overlay's start button (bottom centre of the 1080x1920 canvas), left of its label.
+        Vec2 button(static_cast<float>(shot->width) * (340.0f / 1080.0f), static_cast<float>(shot->height) * (435.0f / 1920.0f));
 
         auto isSky = [](const Color& c) { return c.b > 0.6f && c.b > c.r + 0.1f && c.b >= c.g; };
         auto isGrass = [](const Color& c) { return c.g > c.r + 0.08f && c.g > c.b + 0.08f; };
@@ -85,6 +89,8 @@ protected:
         EXPECT_GE(Share(*shot, at(marks.ground), isGrass), 0.9f) << "grass in front of the towers";
         EXPECT_GE(Share(*shot, at(marks.redBlock), isBrick), 0.7f) << "a brick block on the left";
         EXPECT_GE(Share(*shot, at(marks.blueBlock), isSlate), 0.7f) << "a slate block on the right";
+        auto isButton = [](const Color& c) { return c.r > 0.8f && c.g > 0.6f && c.b < 0.3f; };
+        EXPECT_GE(Share(*shot, button, isButton), 0.9f) << "the 2D layer's button drawn on top";
         Scene::SetActive(nullptr);
     }
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "SoftRaster.h"
-#include "UiDemo.h"
+#include "app/UiDemo.h"
 #include "UiTestScene.h"
 
 namespace tt::test {
@@ -26,7 +26,7 @@ int InkedPixels(const Picture& pic, const Rect& r, const Color& background) {
 TEST(UiDemoTest, OverlayShowsEachControl) {
     Scene scene;
     Screen::SetSize(1080, 1920);
-    UiDemo demo = BuildUiDemo(scene);
+    app::UiDemo demo = app::BuildUiDemo(scene);
     scene.RunFrames(2, FRAME);
     const DrawList2D& list = scene.System<Overlay2D>().list;
     Picture pic = Rasterise(list, 1080, 1920);

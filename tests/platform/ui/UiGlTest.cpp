@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "SoftRaster.h"
-#include "UiDemo.h"
+#include "app/UiDemo.h"
 #include "UiTestScene.h"
 #include "platform/render/GLRenderer.h"
 #include "platform/render/RenderSystem.h"
@@ -30,7 +30,7 @@ TEST(UiGlTest, RendererDrawsTheOverlayLikeTheReference) {
     {
         Scene scene;
         scene.System<RenderSystem>();
-        BuildUiDemo(scene);
+        app::BuildUiDemo(scene);
         window->PollEvents();
         scene.RunFrames(2, FRAME);
         const int w = Screen::width(), h = Screen::height();

@@ -9,7 +9,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 
-namespace tt::test {
+namespace tt::app {
 
 struct UiDemo {
     Button* button = nullptr;
@@ -103,4 +103,4 @@ inline UiDemo BuildUiDemo(Scene& scene) {
     return d;
 }
 
-}  // namespace tt::test
+}  // namespace tt::app
