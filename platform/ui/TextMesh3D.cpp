@@ -1,5 +1,7 @@
 #include "platform/ui/TextMesh3D.h"
 
+#include "platform/ui/UISystem.h"
+
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
 #include "platform/data/ComponentRegistry.h"
@@ -22,6 +24,15 @@ Vec4 Project(const Mat4& viewProjection, const Vec3& p) {
 }
 
 }  // namespace
+
+void TextMesh3D::OnEnable() {
+    if (Scene* s = scene()) s->System<UISystem>().Register(*this);
+}
+
+void TextMesh3D::OnDisable() {
+    if (Scene* s = scene())
+        if (UISystem* ui = s->FindSystem<UISystem>()) ui->Unregister(*this);
+}
 
 Font& TextMesh3D::resolvedFont() const {
     return font ? *font.ptr : *Font::Default();

@@ -57,6 +57,9 @@ public:
         v("faceCamera", faceCamera);
     }
 
+    void OnEnable() override;
+    void OnDisable() override;
+
     Font& resolvedFont() const;
     /// Lines and glyphs in the text's own plane, in glyph pixels (rebuilt when a field changed).
     const TextLayoutResult& GetLayout();

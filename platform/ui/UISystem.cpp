@@ -1,5 +1,9 @@
 #include "platform/ui/UISystem.h"
 
+#include "platform/ui/TextMesh3D.h"
+
+#include "platform/render/Camera.h"
+
 #include <algorithm>
 #include <unordered_map>
 
@@ -162,8 +166,25 @@ int UISystem::Draw(DrawList2D& list, float scaledDelta, float unscaledDelta) {
     return static_cast<int>(list.commands.size() - before);
 }
 
+void UISystem::Register(TextMesh3D& label) {
+    if (std::find(worldLabels_.begin(), worldLabels_.end(), Ref<TextMesh3D>(&label)) == worldLabels_.end())
+        worldLabels_.push_back(&label);
+}
+
+void UISystem::Unregister(TextMesh3D& label) {
+    std::erase(worldLabels_, Ref<TextMesh3D>(&label));
+}
+
 void UISystem::LateFrame() {
     const Time& t = scene_.time();
+    // World labels go first, so the screens draw over them.
+    std::erase_if(worldLabels_, [](const Ref<TextMesh3D>& l) { return !l; });
+    if (Camera* camera = worldLabels_.empty() ? nullptr : Camera::main()) {
+        Vec4 rect = camera->pixelRect();
+        Mat4 viewProjection = camera->projectionMatrix() * camera->viewMatrix();
+        for (const Ref<TextMesh3D>& label : worldLabels_)
+            if (label->isActiveAndEnabled()) label->AppendToScreen(viewProjection, Vec2(rect.z, rect.w), overlay_.list);
+    }
     drawCalls_ = Draw(overlay_.list, t.deltaTime, t.unscaledDeltaTime);
 }
 

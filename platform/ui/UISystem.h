@@ -11,6 +11,8 @@
 
 namespace tt {
 
+class TextMesh3D;
+
 class Canvas;
 
 class UISystem : public SceneSystem {
@@ -24,6 +26,9 @@ public:
 
     void Register(Canvas& canvas);
     void Unregister(Canvas& canvas);
+    /// World-space labels (coin numbers), drawn for the main camera under the screens.
+    void Register(TextMesh3D& label);
+    void Unregister(TextMesh3D& label);
     /// Enabled root canvases in draw order (sortingOrder, then the order they were enabled).
     std::vector<Canvas*> RootCanvases() const;
 
@@ -46,6 +51,7 @@ private:
     Overlay2D& overlay_;
     mutable Vec2 lastScreenSize_;
     std::vector<Ref<Canvas>> canvases_;
+    std::vector<Ref<TextMesh3D>> worldLabels_;
     int drawCalls_ = 0;
     UIMesh scratch_;
 };

@@ -3,7 +3,11 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/Scene.h"
+#include "platform/render/Camera.h"
+#include "platform/render/DrawList2D.h"
+#include "platform/render/Screen.h"
 #include "platform/ui/TextMesh3D.h"
+#include "platform/ui/UISystem.h"
 
 namespace tt::test {
 namespace {
@@ -88,6 +92,38 @@ TEST_F(TextMesh3DTest, BehindTheCameraDrawsNothing) {
     DrawList2D list;
     label->AppendToScreen(camera, VIEWPORT, list);
     EXPECT_TRUE(list.vertices.empty());
+}
+
+// Coin numbers appear in the frame's overlay where the main camera sees their block, and
+// stop appearing once disabled.
+TEST(WorldLabelTest, LabelsAreDrawnForTheMainCameraUnderTheScreens) {
+    Scene scene;
+    Scene::SetActive(&scene);
+    Screen::SetSize(1080, 1920);
+    GameObject* cam = scene.CreateObject("Main Camera");
+    cam->tag = "MainCamera";
+    Camera* camera = cam->AddComponent<Camera>();
+    GameObject* go = scene.CreateObject("CoinNumber");
+    go->transform.SetPosition({1, 0.5f, 12});
+    auto* label = go->AddComponent<TextMesh3D>();
+    label->text = "1,250";
+    scene.Frame(1.0f / 60.0f);
+    const DrawList2D& list = scene.System<Overlay2D>().list;
+    ASSERT_EQ(list.vertices.size(), 5u * 4u);
+    Vec2 lo(INFINITY), hi(-INFINITY);
+    for (const Vertex2D& v : list.vertices) {
+        lo = glm::min(lo, v.position);
+        hi = glm::max(hi, v.position);
+    }
+    Vec3 at = camera->WorldToScreenPoint(go->transform.position());
+    EXPECT_NEAR((lo.x + hi.x) / 2, at.x, 4.0f);
+    EXPECT_NEAR((lo.y + hi.y) / 2, at.y, 8.0f);
+
+    label->SetEnabled(false);
+    scene.Frame(1.0f / 60.0f);
+    EXPECT_TRUE(scene.System<Overlay2D>().list.vertices.empty());
+    Screen::Reset();
+    Scene::SetActive(nullptr);
 }
 
 }  // namespace
