@@ -1,30 +1,81 @@
 #pragma once
-// The row of target icons of target and boss stages. The icons and their flights come with
-// the 2D layer; the count of crossed-out targets is kept here.
+// The row of target icons of target and boss stages: one icon per target, crossed out as the
+// targets go. At a stage start the icons of the targets still standing fly out of them into
+// their slots.
 #include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
+#include "platform/math/Math.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 
 namespace tt {
 
 class BreakTargetNum : public Component {
     TT_COMPONENT(BreakTargetNum)
 public:
-    /// Targets shown as destroyed.
+    /// Targets shown as destroyed (crossed out).
     int breakedTargetNum = 0;
-    /// Slots shown.
+    /// Slots shown by the last Show.
     int allTargetNum = 0;
+    /// Seconds between the flights of successive icons.
+    float animationDelay = 0.25f;
+    /// Height of an icon's hop, in canvas units.
+    float junpPower = 120.0f;
+    float junpDuration = 0.45f;
+    /// Seconds of the flight into the slot.
+    float moveDuration = 0.4f;
+    /// Seconds of the cross mark's shrink.
+    float breakAnimDuration = 0.3f;
+    /// Entry i of each list belongs to slot i, slots left to right.
+    std::vector<Ref<Image>> breakNumIcons;
+    std::vector<Ref<Image>> crossMarkIcons;
+    std::vector<Ref<RectTransform>> iconPositions;
 
-    /// The HUD's entry at a stage start.
-    void ShowAndAnimation(std::vector<Ref<GameObject>> remainingTargetList, int newAllTargetNum, bool isAnimePlay);
-    /// The result screen's still row.
+    template <class V>
+    void Fields(V& v) {
+        v("animationDelay", animationDelay);
+        v("junpPower", junpPower);
+        v("junpDuration", junpDuration);
+        v("moveDuration", moveDuration);
+        v("breakAnimDuration", breakAnimDuration);
+        v("breakNumIcons", breakNumIcons);
+        v("crossMarkIcons", crossMarkIcons);
+        v("iconPositions", iconPositions);
+    }
+
+    void Awake() override;
+
+    /// The HUD's entry at a stage start: `remainingTargetList` (the targets still standing)
+    /// is sorted in place, left to right.
+    void ShowAndAnimation(std::vector<Ref<GameObject>>& remainingTargetList, int newAllTargetNum, bool isAnimePlay);
+    void ShowAndAnimation(std::vector<Ref<GameObject>>&& remainingTargetList, int newAllTargetNum, bool isAnimePlay) {
+        ShowAndAnimation(remainingTargetList, newAllTargetNum, isAnimePlay);
+    }
+    /// The result screen's still row; the icons settle one frame later.
     void Show(int newBreakedTargetNum, int newAllTargetNum);
-    /// Crosses out the next target (the HUD, at each destroyed target).
+    /// Crosses out the next icon with an animation (the HUD, at each destroyed target).
     void BreakTargetAnimStart();
-    /// Crosses out the next target one frame later (the result screen).
+    /// Crosses out the next icon one frame later (the result screen).
     void BreakTarget();
     void Hide();
+
+    /// Slots in use: the length the three lists share.
+    int iconCount() const { return static_cast<int>(count_); }
+    /// Stable sort by exact world x: a comparison of truncated differences is no ordering,
+    /// and std::sort may then read outside the list.
+    static void SortByX(std::vector<Ref<GameObject>>& targets);
+
+private:
+    void FlyIcon(int i, Ref<GameObject> target);
+    void PlayIconAnimation(Image& icon, const RectTransform& slot);
+    void PlaceInSlot(int i);
+    Image* Icon(int i) const;
+    Image* Cross(int i) const;
+    RectTransform* Slot(int i) const;
+
+    size_t count_ = 0;
 };
 
 }  // namespace tt

@@ -1,24 +1,34 @@
 #include "ui/BreakegeRatioGauge.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "game/GameManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/data/ComponentRegistry.h"
+#include "ui/ScreenCheck.h"
 
 namespace tt {
 
 TT_REGISTER_COMPONENT(BreakegeRatioGauge);
 
+void BreakegeRatioGauge::Awake() { ScreenCheck::ReportMissing(*this, {{"ratio", static_cast<bool>(ratio)}}); }
+
+void BreakegeRatioGauge::SetFill(float amount) {
+    fillAmount = std::clamp(amount, 0.0f, 1.0f);
+    if (ratio) ratio->SetFillAmount(fillAmount);
+}
+
 void BreakegeRatioGauge::Show(float newClearRatio, bool isAnimePlay, float animDuration,
                               std::function<void()> animEndAction) {
     gameObject()->SetActive(true);
     clearRatio = newClearRatio;
+    if (ratio && normalGaugeSprite) ratio->SetSprite(normalGaugeSprite.ptr);
     isClear = false;
     animCroutine = {};
     animHeld_ = false;
-    if (animDuration <= 0.0f) return;
+    if (!(animDuration > 0.0f)) return;
     if (!isAnimePlay) {
         if (animEndAction) animEndAction();
         return;
@@ -26,33 +36,36 @@ void BreakegeRatioGauge::Show(float newClearRatio, bool isAnimePlay, float animD
     GameManager* gm = GameManager::Instance();
     if (!gm) return;
     Ref<BreakegeRatioGauge> self = this;
-    gm->StartTask(GameManager::WaitCroutineFrames(
+    gm->WaitFunctionFrames(
         [self, animDuration, end = std::move(animEndAction)] {
-            if (!self) return;
+            // Hidden within the frame: no task can run on it, and there is nothing to finish.
+            if (!self || !self->isActiveAndEnabled()) return;
             self->animCompleteAction = end;
             self->animCroutine = self->StartTask(self->FillAnimation(animDuration));
-            self->animHeld_ = self->animCroutine.id != 0;
+            self->animHeld_ = true;
         },
-        1.0f));
+        1);
 }
 
 FrameTask BreakegeRatioGauge::FillAnimation(float duration) {
+    // Single precision as the elapsed time is kept: 1/60 s steps reach 0.5 in 30 frames.
     float elapsed = 0.0f;
-    fillAmount = 0.0f;
+    SetFill(0.0f);
     co_await NextFrame{};
     while (elapsed < duration) {
         elapsed += scene()->time().deltaTime;
-        fillAmount = std::min(elapsed / duration, 1.0f);
+        SetFill(elapsed / duration);
         co_await NextFrame{};
     }
-    fillAmount = 1.0f;
+    SetFill(1.0f);
     if (animCompleteAction) animCompleteAction();
 }
 
 void BreakegeRatioGauge::OnDisable() {
-    // The animation dies with the gauge's activity: bring the bar to full and deliver its end.
+    // The handle is held until the next Show, so hiding after a normal end delivers the end a
+    // second time; the controller's callback tolerates that.
     if (!animHeld_) return;
-    fillAmount = 1.0f;
+    SetFill(1.0f);
     if (animCompleteAction) animCompleteAction();
 }
 
@@ -61,10 +74,13 @@ void BreakegeRatioGauge::SetNowRatio(float nowRatio) {
     if (nowRatio <= clearRatio) {
         isClear = true;
         if (clearAction) clearAction();
-        fillAmount = 0.0f;
+        SetFill(0.0f);
         return;
     }
-    fillAmount = std::max(minRatioInPlaying, (nowRatio - clearRatio) / (1.0f - clearRatio));
+    // A quota of 1 or more leaves no span to fill: the bar stays full until the quota clears.
+    const float span = 1.0f - clearRatio;
+    const float share = span > 0.0f ? (nowRatio - clearRatio) / span : 1.0f;
+    SetFill(std::isfinite(share) ? std::max(minRatioInPlaying, share) : 1.0f);
 }
 
 void BreakegeRatioGauge::Hide() { gameObject()->SetActive(false); }

@@ -1,20 +1,29 @@
 #pragma once
 // The breakage gauge: the share of blocks still standing above the stage's quota, and the
-// moment the quota is reached. The bar's image comes with the 2D layer; its fill is kept here.
+// moment the quota is reached.
 #include <functional>
 
 #include "platform/core/Component.h"
 #include "platform/core/FrameTask.h"
+#include "platform/data/Fields.h"
+#include "platform/render/Texture.h"
+#include "platform/ui/Image.h"
 
 namespace tt {
 
 class BreakegeRatioGauge : public Component {
     TT_COMPONENT(BreakegeRatioGauge)
 public:
+    /// The stage's quota, stored by Show.
     float clearRatio = 0.0f;
+    /// Smallest fill shown while the stage is not cleared.
     float minRatioInPlaying = 0.05f;
-    /// The bar's fill, 0 to 1.
+    /// The filled bar; its fill amount is the gauge's value.
+    Ref<Image> ratio;
+    Asset<Texture> normalGaugeSprite;
+    /// The bar's fill, 0 to 1, as last set (also without a bar).
     float fillAmount = 0.0f;
+    /// The quota has been reached since the last Show.
     bool isClear = false;
     /// The fill animation started by the last Show; none before it.
     TaskHandle animCroutine;
@@ -26,8 +35,12 @@ public:
     template <class V>
     void Fields(V& v) {
         v("minRatioInPlaying", minRatioInPlaying);
+        v("ratio", ratio);
+        v("normalGaugeSprite", normalGaugeSprite);
     }
 
+    void Awake() override;
+    /// An animation cut short, or ended, still delivers a full bar and its end.
     void OnDisable() override;
 
     /// Shows the gauge for a stage. `animEndAction` runs at once when there is a duration but
@@ -39,6 +52,9 @@ public:
 
 private:
     FrameTask FillAnimation(float duration);
+    void SetFill(float amount);
+
+    /// A fill animation was started since the last Show (its handle is held).
     bool animHeld_ = false;
 };
 

@@ -1,6 +1,9 @@
 #pragma once
-// The seven upgrade levels the player buys with coins, and the values they yield. This holds
-// what is stored and the values the game flow reads; purchases come with the HUD.
+// The seven upgrade levels the player buys with coins, and the values they yield: explosion
+// power and radius per fire type, the coin-gain and time-reward factors, and the counts of the
+// fire types' own kinds. Float values are one multiplication and one addition, each rounded
+// to single precision (the game library builds with -ffp-contract=off so no fused
+// multiply-add changes them).
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -118,6 +121,9 @@ public:
         v("piercePowerMaxLevel", piercePowerMaxLevel);
     }
 
+    /// Reports value lists whose lengths differ from their fire-type list.
+    void Awake() override;
+
     /// Reads the seven levels (default 1). A stored level outside 1..maximum is logged and
     /// clamped, and a missing key is written with its default (not flushed).
     void Initialize();
@@ -137,15 +143,62 @@ public:
     void SetLevel(PowerUpType type, int level);
     void LevelReset(PowerUpType type) { SetLevel(type, 1); }
 
+    /// The next level's price: level × cost factor, in 64 bits; 0 for any other value.
+    int64_t GetPrice(PowerUpType type) const;
+    /// Level + 1 without a maximum check; the shells slot for ADDITIONAL_SHELLS_NUM; the
+    /// "LevelUP" event. Nothing for NONE_OR_NUM and any other value.
+    void LevelUP(PowerUpType type);
+    /// Buys one level when the controller's balance covers the price; nothing at or above the
+    /// maximum, so a stale HUD cannot sell level max + 1.
+    void LevelCheckAndUp(PowerUpType powerUpType);
+
+    /// Explosion power of `fireType` at powerLevel; 0 (logged) when the lists lack it.
+    float GetPowerStatus(FireType fireType) const;
+    /// Explosion radius of `fireType` at blastLevel; 0 (logged) when the lists lack it.
+    float GetBlastStatus(FireType fireType) const;
+    float GetPowerDefault(FireType fireType) const;
+    float GetBlastDefault(FireType fireType) const;
+
     /// Coin-gain factor, in single precision.
     float status_getCoin() const;
+    /// Time-reward factor: 1 + step × (coin level − 1).
+    float status_rewardCoinRatio() const;
     /// Shells added to a standard stage start.
     int status_additionalShellsNum() const;
+    int status_rapidFireNum() const;
+    int status_shotGumShellsNum() const;
+    int status_piercePower() const;
+    /// The value of one of the four fire types' own kinds; 0 for any other kind.
+    int GetUniqueStatus(PowerUpType type) const;
+    /// The kind each fire type has of its own; NONE_OR_NUM for any other value.
+    static PowerUpType GetFireTypeUniquePowerUp(FireType fireType);
+
+    const std::vector<float>& POWER_DFAULT() const { return powerDefault; }
+    const std::vector<float>& POWER_ONE_LEVEL_VALUE() const { return powerOneLevelValue; }
+    const std::vector<float>& BLAST_DFAULT() const { return blastDefault; }
+    const std::vector<float>& BLAST_ONE_LEVEL_VALUE() const { return blastOneLevelValue; }
+    float GET_COIM_ONE_LEVEL_VALUE() const { return getCoinOneLevelValue; }
+    float REWARD_COIM_ONE_LEVEL_VALUE() const { return rewardCoinOneLevelValue; }
+    int ADDITIONAL_SHELLS_ONE_LEVEL_VALUE() const { return additionalShellsOneLevelValue; }
+    int RAPID_FIRE_NUM_DFAULT() const { return rapidFireNumDefault; }
+    int RAPID_FIRE_NUM_ONE_LEVEL_VALUE() const { return rapidFireNumOneLevelValue; }
+    int SHOTGUN_SHELLS_NUM_DFAULT() const { return shotGunShellsNumDefault; }
+    int SHOTGUN_SHELLS_NUM_ONE_LEVEL_VALUE() const { return shotGunShellsNumOneLevelValue; }
+    int PIERECE_POWER_DFAULT() const { return piercePowerDefault; }
+    int PIERECE_POWER_ONE_LEVEL_VALUE() const { return piercePowerOneLevelValue; }
 
     /// Store key of each kind, in PowerUpType order.
     static const char* SaveKey(PowerUpType type);
+    /// Analytics parameter naming each kind's new level in the "LevelUP" event; null for any
+    /// other value.
+    static const char* EventParameter(PowerUpType type);
 
 private:
+    /// Entry i of `defaults` + entry i of `steps` × (level − 1) for the first i with
+    /// `types`[i] == fireType, or 0 with `errorHead` + name + the not-set tail logged.
+    static float FireTypeValue(FireType fireType, const std::vector<FireType>& types,
+                               const std::vector<float>& defaults, const std::vector<float>& steps,
+                               int level, bool levelOne, const char* errorHead);
     int32_t* LevelField(PowerUpType type);
     const int32_t* LevelField(PowerUpType type) const;
 };

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
+#include "game/EnumText.h"
 #include "platform/data/Fields.h"
 
 namespace tt {
@@ -20,6 +22,9 @@ struct EnumNames<FireType> {
     static constexpr const char* names[] = {"STANDARD", "RAPID_FIRE", "RADIAL_FIRE", "PIERECE",
                                             "NONE_OR_NUM"};
 };
+
+/// "STANDARD" … "NONE_OR_NUM" for log lines; the number for any other value.
+inline std::string ToString(FireType type) { return EnumText(type); }
 
 /// True for the four real types.
 constexpr bool IsRealFireType(int32_t value) {

@@ -1,6 +1,8 @@
 // Physics layer costs beside plain Bullet running the same bodies, settings and release rule
 // in the same run. Each pair must end in the same state (a hash of rounded final positions),
 // so neither side can be fast by doing less. Per-step times: p50, p95 and max in ms.
+// Run on one core, the pairs interleaved so both meet the same machine noise:
+//   taskset -c 3 tt_physics_bench --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -36,7 +38,7 @@ constexpr float BLOCK_DRAG = 0.01f;
 enum class Kind { Static, Kinematic, Dynamic };
 enum class Release { None, ByShell, ByAnyContact, AllAfterFirstStep };
 
-struct BoxSpec {
+struct BoxPlan {
     Vec3 position;
     Quat rotation{1, 0, 0, 0};
     Vec3 size{1.0f};
@@ -44,7 +46,7 @@ struct BoxSpec {
 };
 
 struct Scenario {
-    std::vector<BoxSpec> boxes;  // the ground first
+    std::vector<BoxPlan> boxes;  // the ground first
     bool shell = false;
     Vec3 shellPosition{0.0f};
     Vec3 shellVelocity{0.0f};
@@ -53,7 +55,7 @@ struct Scenario {
     PhysicsTuning tuning;
 };
 
-BoxSpec Ground() { return {{0, -0.5f, 0}, Quat(1, 0, 0, 0), {200, 1, 200}, Kind::Static}; }
+BoxPlan Ground() { return {{0, -0.5f, 0}, Quat(1, 0, 0, 0), {200, 1, 200}, Kind::Static}; }
 
 /// A deterministic generator, the same on both sides.
 struct Lcg {
@@ -190,14 +192,14 @@ public:
             shell->AddComponent<RigidBody>()->SetVelocity(s.shellVelocity);
         }
         // Made whole before they join, as loaded templates are: one body each.
-        for (const BoxSpec& spec : s.boxes) {
+        for (const BoxPlan& plan : s.boxes) {
             auto go = std::make_unique<GameObject>("Box");
-            go->transform.SetPositionAndRotation(spec.position, spec.rotation);
-            go->AddComponent<BoxCollider>()->SetSize(spec.size);
-            if (spec.kind != Kind::Static) {
+            go->transform.SetPositionAndRotation(plan.position, plan.rotation);
+            go->AddComponent<BoxCollider>()->SetSize(plan.size);
+            if (plan.kind != Kind::Static) {
                 auto* rb = go->AddComponent<RigidBody>();
                 rb->SetDrag(BLOCK_DRAG);
-                rb->SetKinematic(spec.kind == Kind::Kinematic);
+                rb->SetKinematic(plan.kind == Kind::Kinematic);
                 if (s.release == Release::ByShell || s.release == Release::ByAnyContact)
                     go->AddComponent<ReleaseOnContact>()->onlyBy = s.release == Release::ByShell ? shell : nullptr;
             }
@@ -261,19 +263,19 @@ public:
         info.m_numIterations = tuning_.solverIterations;
         info.m_splitImpulse = tuning_.splitImpulse ? 1 : 0;
         info.m_splitImpulsePenetrationThreshold = tuning_.splitImpulsePenetrationThreshold;
-        info.m_erp = tuning_.erp;
+        info.m_erp2 = tuning_.contactErp;
         gDeactivationTime = tuning_.deactivationTime;
         bodies_.reserve(s.boxes.size() + 1);
-        for (const BoxSpec& spec : s.boxes) {
-            Kind kind = spec.kind;
+        for (const BoxPlan& plan : s.boxes) {
+            Kind kind = plan.kind;
             if (kind == Kind::Kinematic && frozen == PlainFrozen::SleepingDynamic) kind = Kind::Dynamic;
             bool asStatic = kind == Kind::Kinematic && (frozen == PlainFrozen::Static || frozen == PlainFrozen::StaticForcedAabbs);
-            Vec3 half = spec.size * 0.5f;
-            Add(std::make_unique<btBoxShape>(Bt(half)), std::min({half.x, half.y, half.z}), spec.position, spec.rotation,
-                asStatic ? Kind::Static : kind, spec.kind == Kind::Static ? 0.0f : BLOCK_DRAG, Vec3(0.0f));
+            Vec3 half = plan.size * 0.5f;
+            Add(std::make_unique<btBoxShape>(Bt(half)), std::min({half.x, half.y, half.z}), plan.position, plan.rotation,
+                asStatic ? Kind::Static : kind, plan.kind == Kind::Static ? 0.0f : BLOCK_DRAG, Vec3(0.0f));
             if (kind == Kind::Kinematic && frozen == PlainFrozen::KinematicActive)
                 bodies_.back().bt->forceActivationState(DISABLE_DEACTIVATION);
-            if (frozen == PlainFrozen::SleepingDynamic && spec.kind == Kind::Kinematic)
+            if (frozen == PlainFrozen::SleepingDynamic && plan.kind == Kind::Kinematic)
                 bodies_.back().bt->forceActivationState(ISLAND_SLEEPING);
         }
         if (s.shell) {
@@ -471,7 +473,13 @@ void RunCase(benchmark::State& state, const std::string& name, std::function<std
     state.counters["max_ms"] = *std::max_element(result.stepMs.begin(), result.stepMs.end());
     state.counters["awake"] = double(result.awake);
     state.counters["max_move"] = result.maxMove;
-    Results()[name] = std::move(result);
+    // Repetitions (interleaved with --benchmark_enable_random_interleaving) pool their steps.
+    Result& all = Results()[name];
+    all.stepMs.insert(all.stepMs.end(), result.stepMs.begin(), result.stepMs.end());
+    all.hash = result.hash;
+    all.awake = result.awake;
+    all.maxMove = result.maxMove;
+    all.maxTilt = result.maxTilt;
 }
 
 void Ours(benchmark::State& state, std::string name, Scenario (*scenario)()) {
@@ -505,15 +513,15 @@ void RegisterAll() {
     auto reference = [](const std::string& name, Scenario (*scenario)(), P frozen, int iterations) {
         Register(name, [=](benchmark::State& s) { Plain(s, name, scenario, frozen); }, iterations);
     };
-    pair("Pile", Pile, 2);
+    pair("Pile", Pile, 1);
     pair("Frozen", FrozenStage, 5);
     reference("Frozen_BulletStatic", FrozenStage, P::StaticForcedAabbs, 5);
     reference("Frozen_BulletStaticNoAabbUpdate", FrozenStage, P::Static, 5);
     reference("Frozen_BulletKinematicActive", FrozenStage, P::KinematicActive, 5);
     reference("Frozen_BulletSleepingDynamic", FrozenStage, P::SleepingDynamic, 5);
     pair("WallShellRelease", WallShell, 3);
-    pair("WallContactRelease", WallContact, 2);
-    reference("Wall_BulletSleepingDynamic", WallSleepingDynamic, P::KinematicAsleep, 2);
+    pair("WallContactRelease", WallContact, 1);
+    reference("Wall_BulletSleepingDynamic", WallSleepingDynamic, P::KinematicAsleep, 1);
     pair("Settle2000", BuildingChosen, 1);
     pair("Settle2000BulletDefaults", BuildingBulletDefaults, 1);
 }
@@ -522,7 +530,7 @@ void RegisterAll() {
 /// both ended in the same state.
 void PrintTable() {
     auto& r = Results();
-    std::printf("\n%-26s %28s %28s %8s  %s\n", "case", "ours p50 / p95 / max ms", "Bullet p50 / p95 / max ms",
+    std::printf("\n%-32s %28s %28s %8s  %s\n", "case", "ours p50 / p95 / max ms", "Bullet p50 / p95 / max ms",
                 "p95 x", "final state");
     for (auto& [name, ours] : r) {
         if (name.size() < 5 || name.substr(name.size() - 5) != "_Ours") continue;
@@ -531,17 +539,17 @@ void PrintTable() {
         if (it == r.end()) continue;
         const Result& plain = it->second;
         double o95 = Percentile(ours.stepMs, 0.95), p95 = Percentile(plain.stepMs, 0.95);
-        std::printf("%-26s %8.3f / %7.3f / %7.3f   %8.3f / %7.3f / %7.3f   %7.2f  %s\n", base.c_str(),
+        std::printf("%-32s %8.3f / %7.3f / %7.3f   %8.3f / %7.3f / %7.3f   %7.2f  %s\n", base.c_str(),
                     Percentile(ours.stepMs, 0.5), o95, *std::max_element(ours.stepMs.begin(), ours.stepMs.end()),
                     Percentile(plain.stepMs, 0.5), p95, *std::max_element(plain.stepMs.begin(), plain.stepMs.end()),
                     p95 > 0 ? o95 / p95 : 0.0, ours.hash == plain.hash ? "same" : "DIFFERENT");
         if (base.rfind("Settle", 0) == 0)
-            std::printf("%-26s moved at most %.3f, tilted at most %.2f deg, %zu awake at the end\n", "", ours.maxMove,
+            std::printf("%-32s moved at most %.3f, tilted at most %.2f deg, %zu awake at the end\n", "", ours.maxMove,
                         ours.maxTilt, ours.awake);
     }
     for (auto& [name, res] : r) {
         if (name.find("_Bullet") == std::string::npos || name.substr(name.size() - 7) == "_Bullet") continue;
-        std::printf("%-26s %28s   %8.3f / %7.3f / %7.3f   (reference)\n", name.c_str(), "",
+        std::printf("%-32s %28s   %8.3f / %7.3f / %7.3f   (reference)\n", name.c_str(), "",
                     Percentile(res.stepMs, 0.5), Percentile(res.stepMs, 0.95),
                     *std::max_element(res.stepMs.begin(), res.stepMs.end()));
     }

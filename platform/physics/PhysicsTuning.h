@@ -12,8 +12,10 @@ struct PhysicsTuning {
     /// Penetration is resolved by a separate position pass, so resting stacks gain no energy.
     bool splitImpulse = true;
     float splitImpulsePenetrationThreshold = -0.04f;
-    float erp = 0.2f;
-    /// A body below both speeds for `deactivationTime` seconds falls asleep with its island.
+    /// Share of a contact's penetration corrected per step.
+    float contactErp = 0.4f;
+    /// A body below both speeds for `deactivationTime` seconds falls asleep with its island
+    /// (Bullet keeps this time in a global, so the last world configured sets it).
     float linearSleepingThreshold = 0.8f;
     float angularSleepingThreshold = 1.0f;
     float deactivationTime = 0.5f;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numeric>
@@ -50,47 +51,56 @@ uint64_t PairKey(uint32_t a, uint32_t b) {
     return (uint64_t(a) << 32) | b;
 }
 
-/// Set of pair keys, open addressing; 0 is the empty key (serials start at 1).
-class PairSet {
+/// The step in which each pair of bodies was last seen touching. One probe per touching
+/// pair and step; pairs that have separated are dropped when the table fills up.
+class PairStamps {
 public:
-    void Clear() {
-        if (count_) std::fill(keys_.begin(), keys_.end(), 0);
-        count_ = 0;
-    }
-    /// False when the key was there already.
-    bool Insert(uint64_t key) {
-        if ((count_ + 1) * 2 > keys_.size()) Grow();
-        size_t i = Slot(key);
-        while (keys_[i]) {
-            if (keys_[i] == key) return false;
-            i = (i + 1) & (keys_.size() - 1);
+    /// Records `key` as touching in step `now` and returns the step it touched before (0 if
+    /// never, or if it separated and was dropped).
+    uint32_t Touch(uint64_t key, uint32_t now) {
+        if ((count_ + 1) * 2 > entries_.size()) Rehash(now);
+        Entry& e = Find(key);
+        if (e.key == 0) {
+            e.key = key;
+            ++count_;
         }
-        keys_[i] = key;
-        ++count_;
-        return true;
+        uint32_t before = e.stamp;
+        e.stamp = now;
+        return before;
     }
-    bool Contains(uint64_t key) const {
-        size_t i = Slot(key);
-        while (keys_[i]) {
-            if (keys_[i] == key) return true;
-            i = (i + 1) & (keys_.size() - 1);
-        }
-        return false;
-    }
-    size_t size() const { return count_; }
+    void Prefetch(uint64_t key) const { __builtin_prefetch(&entries_[Slot(key)]); }
 
 private:
-    size_t Slot(uint64_t key) const {
-        return size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & (keys_.size() - 1);
+    struct Entry {
+        uint64_t key = 0;  // 0 marks an empty slot; serials start at 1
+        uint32_t stamp = 0;
+    };
+    size_t Slot(uint64_t key) const { return size_t((key * 0x9E3779B97F4A7C15ull) >> shift_); }
+    Entry& Find(uint64_t key) {
+        size_t mask = entries_.size() - 1;
+        size_t i = Slot(key);
+        while (entries_[i].key && entries_[i].key != key) i = (i + 1) & mask;
+        return entries_[i];
     }
-    void Grow() {
-        std::vector<uint64_t> old = std::move(keys_);
-        keys_.assign(old.size() * 2, 0);
+    /// Keeps the pairs touching in this or the last step; grows if they still fill half.
+    void Rehash(uint32_t now) {
+        std::vector<Entry> old = std::move(entries_);
+        size_t live = 0;
+        for (const Entry& e : old) live += e.key && e.stamp + 1 >= now;
+        size_t size = old.size();
+        while ((live + 1) * 4 > size) size *= 2;
+        entries_.assign(size, Entry{});
+        shift_ = 64 - std::countr_zero(size);
         count_ = 0;
-        for (uint64_t k : old)
-            if (k) Insert(k);
+        for (const Entry& e : old) {
+            if (!e.key || e.stamp + 1 < now) continue;
+            Find(e.key) = e;
+            ++count_;
+        }
     }
-    std::vector<uint64_t> keys_ = std::vector<uint64_t>(1024, 0);
+
+    std::vector<Entry> entries_ = std::vector<Entry>(1024);
+    int shift_ = 64 - 10;
     size_t count_ = 0;
 };
 
@@ -146,6 +156,7 @@ struct PhysicsWorld::Impl {
         bool inWorld = false;
         bool trigger = false;
         bool degenerateReported = false;
+        int reportedLayer = 0;  // a bad layer is reported once, not at every rebuild
         int layer = 0;        // the layer in use, 0-31
         int objectLayer = 0;  // the object's layer when it was read
         WorldShape shape;        // the pose the world has
@@ -182,7 +193,6 @@ struct PhysicsWorld::Impl {
         Vec3 impulse{0.0f};           // on a
     };
 
-    Scene& scene;
     PhysicsTuning tuning;
     bool restoreVelocityOnRelease = true;
     btDefaultCollisionConfiguration config;
@@ -206,15 +216,24 @@ struct PhysicsWorld::Impl {
     /// move or are about to. A frozen building is not in it.
     std::vector<int32_t> moving;
     uint32_t nextSerial = 1;
-    PairSet touching;        // this step's touching pairs
-    PairSet touchingBefore;  // the previous step's
+    PairStamps pairs;
+    uint32_t stepStamp = 1;  // stamps of the last walk's touches
+    /// Manifolds change only where a body is awake or the world was changed from outside;
+    /// while neither holds, the walk over them is skipped and the stamps stay as they were.
+    bool contactsDirty = true;
+    size_t awakeBefore = 0, awakeAfter = 0;
+    struct Touching {
+        uint64_t key;
+        btPersistentManifold* manifold;
+    };
+    std::vector<Touching> touchingNow;
     std::vector<Event> events;
     Vec3 gravity{0.0f};
     float dampingStep = Time::FIXED_DELTA_TIME;
     bool aabbsStale = false;
-    mutable std::vector<int32_t> candidates;
+    std::vector<int32_t> candidates;
 
-    explicit Impl(Scene& s) : scene(s) {
+    Impl() {
         world.setForceUpdateAllAabbs(false);
         world.setLatencyMotionStateInterpolation(false);
         world.getPairCache()->setOverlapFilterCallback(&pairFilter);
@@ -243,7 +262,7 @@ struct PhysicsWorld::Impl {
         info.m_numIterations = std::max(1, tuning.solverIterations);
         info.m_splitImpulse = tuning.splitImpulse ? 1 : 0;
         info.m_splitImpulsePenetrationThreshold = tuning.splitImpulsePenetrationThreshold;
-        info.m_erp = tuning.erp;
+        info.m_erp2 = tuning.contactErp;
         gDeactivationTime = tuning.deactivationTime;
     }
 
@@ -377,6 +396,7 @@ struct PhysicsWorld::Impl {
     void AddToWorld(Body& b) {
         world.addRigidBody(b.bt.get(), Group(b), Mask(b));
         b.inWorld = true;
+        contactsDirty = true;
         ApplyGravity(b);
         b.kinematicAwake = false;
         UpdateMoving(b);
@@ -386,6 +406,7 @@ struct PhysicsWorld::Impl {
         if (!b.inWorld) return;
         world.removeRigidBody(b.bt.get());
         b.inWorld = false;
+        contactsDirty = true;
         UpdateMoving(b);
     }
 
@@ -418,8 +439,9 @@ struct PhysicsWorld::Impl {
         RemoveFromWorld(b);
         b.objectLayer = b.object->layer;
         b.layer = std::clamp(b.objectLayer, 0, ProjectSettings::LAYER_COUNT - 1);
-        if (b.layer != b.objectLayer)
+        if (b.layer != b.objectLayer && b.reportedLayer != b.objectLayer)
             log::Error("{}: layer {} is not 0-31; physics uses {}", b.object->name, b.objectLayer, b.layer);
+        b.reportedLayer = b.objectLayer;
         b.trigger = b.collider && b.collider->isTrigger_;
         b.motion = !b.rigidbody ? Motion::Static : b.rigidbody->isKinematic_ ? Motion::Kinematic : Motion::Dynamic;
         ReadPose(b);
@@ -432,6 +454,7 @@ struct PhysicsWorld::Impl {
             info.m_startWorldTransform = ShapeTransform(b);
             b.bt = std::make_unique<btRigidBody>(info);
             b.bt->setUserIndex(IndexOf(b));
+            b.bt->setUserIndex2(int(b.serial));
         } else {
             b.bt->setCollisionShape(b.btShape.get());
             b.bt->setMassProps(mass, inertia);
@@ -500,6 +523,7 @@ struct PhysicsWorld::Impl {
     void Teleport(Body& b) {
         PlaceShapeAtSeenPose(b);
         if (!b.inWorld) return;
+        contactsDirty = true;
         btTransform t = ShapeTransform(b);
         b.bt->setWorldTransform(t);
         b.bt->setInterpolationWorldTransform(t);
@@ -555,9 +579,17 @@ struct PhysicsWorld::Impl {
 
     // The passes over `moving` walk it backwards: a body leaving it swaps in one already seen.
     void PrepareStep() {
+        awakeBefore = 0;
         for (size_t i = moving.size(); i-- > 0;) {
             Body& b = bodies[static_cast<size_t>(moving[i])];
             if (b.movePosition || b.moveRotation) ApplyMove(b);
+            if (!b.bt->isActive()) {
+                // Asleep it has no velocity, whatever it had when it was last awake.
+                b.preVelocity = b.preAngularVelocity = Vec3(0.0f);
+                b.preCenter = b.shape.center;
+                continue;
+            }
+            ++awakeBefore;
             if (b.motion == Motion::Dynamic) {
                 b.preVelocity = ToVec(b.bt->getLinearVelocity());
                 b.preAngularVelocity = ToVec(b.bt->getAngularVelocity());
@@ -571,6 +603,7 @@ struct PhysicsWorld::Impl {
         Quat r = b.moveRotation.value_or(b.seenRotation);
         b.movePosition.reset();
         b.moveRotation.reset();
+        contactsDirty = true;
         if (b.motion == Motion::Kinematic) {
             // The world transform moves now and the interpolation one stays, so Bullet gives
             // the body the velocity of the move for this step.
@@ -613,10 +646,12 @@ struct PhysicsWorld::Impl {
     }
 
     void WriteBack() {
+        awakeAfter = 0;
         for (size_t i = moving.size(); i-- > 0;) {
             Body& b = bodies[static_cast<size_t>(moving[i])];
             if (b.motion == Motion::Dynamic) {
                 if (!b.bt->isActive()) continue;
+                ++awakeAfter;
                 if (!FiniteState(*b.bt)) {
                     log::Error("{}: the physics step gave a non-finite state; the body is put back at rest",
                                b.object->name);
@@ -630,6 +665,7 @@ struct PhysicsWorld::Impl {
                 }
                 WritePose(b, b.bt->getWorldTransform());
             } else if (b.motion == Motion::Kinematic && b.kinematicAwake) {
+                ++awakeAfter;
                 if (b.movedThisStep) {
                     WritePose(b, b.bt->getWorldTransform());
                     b.movedThisStep = false;
@@ -651,25 +687,36 @@ struct PhysicsWorld::Impl {
         return Vec3(0.0f);
     }
 
+    /// A pair enters when it touches in this step and did not in the last one. Every body in
+    /// a manifold has a collider: bodies without one pair with nothing.
     void CollectContacts() {
-        touching.Clear();
         events.clear();
+        if (!contactsDirty && awakeBefore == 0 && awakeAfter == 0) return;
+        contactsDirty = false;
+        ++stepStamp;
+        // First the touching manifolds in order, then the table, looked up a few ahead: the
+        // lookups miss the cache, the walk does not.
+        touchingNow.clear();
         const int count = dispatcher.getNumManifolds();
         for (int i = 0; i < count; ++i) {
             btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
             const int points = m->getNumContacts();
             bool touches = false;
             for (int j = 0; j < points && !touches; ++j) touches = Touches(m->getContactPoint(j));
-            if (!touches) continue;
-            Body& a = bodies[static_cast<size_t>(m->getBody0()->getUserIndex())];
-            Body& b = bodies[static_cast<size_t>(m->getBody1()->getUserIndex())];
-            if (!a.collider || !b.collider) continue;
-            uint64_t key = PairKey(a.serial, b.serial);
-            if (!touching.Insert(key) || touchingBefore.Contains(key)) continue;
-            events.push_back(MakeEvent(a, b, m));
+            if (touches)
+                touchingNow.push_back({PairKey(uint32_t(m->getBody0()->getUserIndex2()),
+                                               uint32_t(m->getBody1()->getUserIndex2())),
+                                       m});
+        }
+        constexpr size_t AHEAD = 8;
+        for (size_t i = 0; i < touchingNow.size(); ++i) {
+            if (i + AHEAD < touchingNow.size()) pairs.Prefetch(touchingNow[i + AHEAD].key);
+            if (pairs.Touch(touchingNow[i].key, stepStamp) + 1 >= stepStamp) continue;
+            btPersistentManifold* m = touchingNow[i].manifold;
+            events.push_back(MakeEvent(bodies[static_cast<size_t>(m->getBody0()->getUserIndex())],
+                                       bodies[static_cast<size_t>(m->getBody1()->getUserIndex())], m));
         }
         SweepTriggers();
-        std::swap(touching, touchingBefore);
     }
 
     Event MakeEvent(const Body& a, const Body& b, const btPersistentManifold* m) const {
@@ -716,8 +763,7 @@ struct PhysicsWorld::Impl {
                 if (&other == &self || !other.live() || !other.collider || !other.inWorld) continue;
                 if (!settings.LayersCollide(self.layer, other.layer)) continue;
                 if (!Cast(start, other.shape, dir, length)) continue;
-                uint64_t key = PairKey(self.serial, other.serial);
-                if (!touching.Insert(key) || touchingBefore.Contains(key)) continue;
+                if (pairs.Touch(PairKey(self.serial, other.serial), stepStamp) + 1 >= stepStamp) continue;
                 events.push_back(MakeEvent(self, other, nullptr));
             }
         }
@@ -909,7 +955,7 @@ void Order(std::vector<RaycastHit>& hits, size_t maxHits, HitOrder order) {
 
 }  // namespace
 
-PhysicsWorld::PhysicsWorld(Scene& scene) : impl_(std::make_unique<Impl>(scene)) {}
+PhysicsWorld::PhysicsWorld(Scene&) : impl_(std::make_unique<Impl>()) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::FixedStep(float dt) { impl_->Step(dt); }
@@ -1220,6 +1266,12 @@ void PhysicsWorld::ApplyForce(RigidBody& body, const Vec3& force, ForceMode mode
 void PhysicsWorld::MoveBody(RigidBody& body, const std::optional<Vec3>& position, const std::optional<Quat>& rotation) {
     Impl::Body* b = impl_->BodyOf(body);
     if (!b) return;
+    if (!b->inWorld) {
+        // Nothing to push on the way: the object is simply put there.
+        if (position) body.transform().SetPosition(*position);
+        if (rotation) body.transform().SetRotation(*rotation);
+        return;
+    }
     if (position) b->movePosition = position;
     if (rotation) b->moveRotation = rotation;
     impl_->UpdateMoving(*b);

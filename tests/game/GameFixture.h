@@ -1,9 +1,9 @@
 #pragma once
 // A main scene as the game ships it, built from JSON: the controller with its four managers,
-// the cameras, the cannon, the three screen layers, the selection screen, the loading panel,
-// the clear effect and the sounds. The sequence is [breakage, target, boss] with two breakage
-// templates and one of each other type; the store is a temporary file; random draws are
-// scripted by the test.
+// the cameras, the cannon with its barrel, a backdrop that catches aiming taps, the three
+// screen layers, the selection screen, the loading panel, the clear effect and the sounds.
+// The sequence is [breakage, target, boss] with two breakage templates and one of each other
+// type; the store is a temporary file; random draws are scripted by the test.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -27,6 +27,7 @@
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/core/Scene.h"
+#include "platform/data/ProjectSettings.h"
 #include "platform/data/Resources.h"
 #include "platform/storage/Store.h"
 #include "ui/BreakTargetNum.h"
@@ -73,8 +74,10 @@ struct TempDir {
 
 inline std::string StageTemplate(const std::string& name) {
     return R"({"name": ")" + name + R"(", "components": [{"type": "StageData"},
-        {"type": "City", "ufo_Space": {"ref": "UFO_Space"}}],
-        "children": [{"name": "UFO_Space"}, {"name": "Placeholder", "components": [{"type": "InstantBuilding"}]}]})";
+        {"type": "City", "ufo_Space": {"ref": "UFO_Space"}, "fixedPoint": {"ref": "FixedPoint"},
+         "lookdownPoint": {"ref": "LookdownPoint"}}],
+        "children": [{"name": "UFO_Space"}, {"name": "FixedPoint"}, {"name": "LookdownPoint"},
+                     {"name": "Placeholder", "components": [{"type": "InstantBuilding"}]}]})";
 }
 
 inline void AddGameTemplates() {
@@ -82,6 +85,7 @@ inline void AddGameTemplates() {
     Resources::AddFromText("Prefabs/Stages/BreakB", StageTemplate("BreakB"));
     Resources::AddFromText("Prefabs/Stages/TargetA", StageTemplate("TargetA"));
     Resources::AddFromText("Prefabs/Stages/BossA", StageTemplate("BossA"));
+    Resources::AddFromText("Prefabs/Buildings/Placeholder", R"({"name": "Placeholder", "components": [{"type": "Building"}]})");
     Resources::AddFromText("Prefabs/Effects/GetCoinNum", R"({"name": "GetCoinNum",
         "components": [{"type": "GetCoinNumEffect", "delayApearMaxFlame": 6, "iconTrans": {"ref": "Icon"}},
                        {"type": "AudioSource", "playOnAwake": false}],
@@ -113,9 +117,13 @@ inline std::string MainSceneJson(const std::string& controllerExtra = {}) {
     {"type": "LevelUpManager", "getCoinOneLevelValue": 0.1, "additionalShellsOneLevelValue": 1},
     {"type": "SkyBoxManager", "brightness": [1, 1, 0.5], "reflectedPower": [1, 1, 0.5], "isNightSkyBox": [0, 0, 1]}
   ]},
-  {"name": "MainCamera", "position": [0, 5, -10], "components": [{"type": "FollowingCamera"}]},
+  {"name": "MainCamera", "position": [0, 5, -10], "components": [{"type": "Camera"}, {"type": "FollowingCamera"}]},
   {"name": "Cannon", "components": [{"type": "Cannon", "initRemainingShells": 3,
-     "followingCamera": {"ref": "MainCamera"}}]},
+     "followingCamera": {"ref": "MainCamera"}, "gunBarrel": {"ref": "Cannon/Barrel"},
+     "fireInitPos": {"ref": "Cannon/Barrel/FireInitPos"}}],
+   "children": [{"name": "Barrel", "children": [{"name": "FireInitPos", "position": [0, 0, 1]}]}]},
+  {"name": "Backdrop", "layer": "ShellsDeleteSpaceAndBackTouchAria", "position": [0, 5, 40],
+   "components": [{"type": "BoxCollider", "size": [200, 100, 1]}]},
   {"name": "TargetPointCamera"},
   {"name": "ChoisedFireUICamera"},
   {"name": "UI", "components": [{"type": "UIManager", "titleUI": {"ref": "UI/Title"},
@@ -178,6 +186,8 @@ public:
     GameManager* gm = nullptr;
 
     GameFixture() {
+        // The game's tags and layers: aiming casts against "Building" and the backdrop's layer.
+        ProjectSettings::Get().Load(std::string(TT_TEST_DATA_DIR) + "/../../assets/ProjectSettings.json");
         SaveStore::OpenFile(dir.db());
         random.Install();
         GetCoinNumEffect::nowPlayAudioList.clear();
@@ -195,6 +205,7 @@ public:
 
     ~GameFixture() override {
         scene.reset();
+        ProjectSettings::Get().Reset();
         Resources::UnloadAll();
         SaveStore::Close();
         GameRandom::ClearScript();

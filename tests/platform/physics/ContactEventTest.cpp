@@ -79,12 +79,16 @@ TEST_F(CollisionEventTest, BodyDestroyedInItsOwnEventGetsNoFurtherEvents) {
     Box("Ground", {0, -0.5f, 0}, {20, 1, 20}, Kind::Static, GROUND);
     GameObject* a = Box("A", {0, 0.52f, 0}, Vec3(1.0f), Kind::Dynamic);
     Box("B", {1.0f, 0.52f, 0}, Vec3(1.0f), Kind::Dynamic);  // lands beside A, touching it
-    EventLog* first = Log(a);
-    EventLog* second = Log(a);
-    first->onCollision = [&](EventLog& self, const Collision&) { scene.Destroy(self.gameObject()); };
+    // Counted out here: the logs go with A at the end of the frame.
+    int toFirst = 0, toSecond = 0;
+    Log(a)->onCollision = [&](EventLog& self, const Collision&) {
+        ++toFirst;
+        scene.Destroy(self.gameObject());
+    };
+    Log(a)->onCollision = [&](EventLog&, const Collision&) { ++toSecond; };
     Step(1);
-    EXPECT_EQ(first->entries.size(), 1u) << "A touched the ground and B in the same step";
-    EXPECT_TRUE(second->entries.empty()) << "its object was on its way out";
+    EXPECT_EQ(toFirst, 1) << "A touched the ground and B in the same step";
+    EXPECT_EQ(toSecond, 0) << "its object was on its way out";
     Step(10);
     EXPECT_FALSE(scene.Find("A"));
     EXPECT_EQ(world().bodyCount(), 2u);
@@ -93,7 +97,8 @@ TEST_F(CollisionEventTest, BodyDestroyedInItsOwnEventGetsNoFurtherEvents) {
 TEST_F(CollisionEventTest, DestroyedInAnEarlierEventOfTheStepIsSeenAsGone) {
     // Two shells reach a frozen block in the same step; the first one told destroys it.
     GameObject* block = Box("Block", {0, 0, 0}, Vec3(1.0f), Kind::Kinematic, BUILDING);
-    EventLog* blockLog = Log(block);
+    int toBlock = 0;  // counted out here: the block's log goes with it
+    Log(block)->onCollision = [&](EventLog&, const Collision&) { ++toBlock; };
     std::vector<EventLog*> shells;
     for (int i = 0; i < 2; ++i) {
         GameObject* s = Ball("Shell" + std::to_string(i), {-2.0f, 0.35f - 0.7f * float(i), 0}, 0.3f);
@@ -106,7 +111,7 @@ TEST_F(CollisionEventTest, DestroyedInAnEarlierEventOfTheStepIsSeenAsGone) {
     Step(5);
     EXPECT_EQ(shells[0]->Count(false, "Block") + shells[1]->Count(false, "Block"), 1)
         << "the other shell's contact came after the block was destroyed";
-    EXPECT_LE(blockLog->entries.size(), 1u);
+    EXPECT_LE(toBlock, 1);
     EXPECT_FALSE(scene.Find("Block"));
 }
 

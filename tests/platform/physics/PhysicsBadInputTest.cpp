@@ -105,6 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                     w.SyncTransforms();
                     EXPECT_TRUE(w.Raycast({{0, 0, 0}, {0, 0, 1}}, 50));
                 }},
+        BadCase{"LayerOutOfRange", [](PhysicsWorld&, Objects& o) { o.crate->layer = 40; }, StillFalling},
         BadCase{"RayWithZeroDirection",
                 [](PhysicsWorld& w, Objects&) { EXPECT_FALSE(w.Raycast({{0, 0, 0}, {0, 0, 0}}, 50)); }, nullptr},
         BadCase{"RayWithNegativeLength",

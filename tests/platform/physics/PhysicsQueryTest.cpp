@@ -498,7 +498,9 @@ TEST_F(OverlapTest, ExplosionFindsFrozenAndLooseBlocksButNotDisabledOnes) {
 
 // --- bounds ---
 
-TEST_F(PhysicsTest, ColliderBoundsFollowScaleRotationAndCentre) {
+class ColliderBoundsTest : public PhysicsTest {};
+
+TEST_F(ColliderBoundsTest, FollowScaleRotationAndCentre) {
     GameObject* go = scene.CreateObject("Box");
     go->transform.SetPositionAndRotation({1, 2, 3}, math::Euler(0, 90, 0));
     go->transform.SetLocalScale({2, 1, 1});

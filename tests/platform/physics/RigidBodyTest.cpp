@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExplosionCase{"VelocityChangeIsImmediate", {2, 0, 0}, 0, ForceMode::VelocityChange, {5, 0, 0}}),
     [](const ::testing::TestParamInfo<ExplosionCase>& p) { return std::string(p.param.name); });
 
-TEST_F(PhysicsTest, ExplosionLeavesFrozenBlocksAlone) {
+TEST_F(KinematicTest, ExplosionLeavesFrozenBlocksAlone) {
     GameObject* block = Box("Block", {1, 0, 0}, Vec3(1.0f), Kind::Kinematic);
     Body(block)->AddExplosionForce(1000.0f, {0, 0, 0}, 5.0f);
     Step(10);

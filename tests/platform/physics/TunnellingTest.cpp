@@ -71,7 +71,9 @@ INSTANTIATE_TEST_SUITE_P(Shells, TunnellingTest,
                                            ShotCase{100, Kind::Static, 0.1f}, ShotCase{100, Kind::Kinematic, 0.1f}),
                          Name);
 
-TEST_F(PhysicsTest, TunnellingTestBlocksThrownAtTheGroundStayAboveIt) {
+class BlockTunnellingTest : public PhysicsTest {};
+
+TEST_F(BlockTunnellingTest, BlocksThrownAtTheGroundStayAboveIt) {
     Box("Ground", {0, -0.1f, 0}, {200, 0.2f, 200}, Kind::Static, GROUND);
     std::vector<GameObject*> blocks;
     for (int i = 0; i < 20; ++i) {
@@ -85,7 +87,9 @@ TEST_F(PhysicsTest, TunnellingTestBlocksThrownAtTheGroundStayAboveIt) {
     for (GameObject* b : blocks) EXPECT_GT(b->transform.position().y, 0.0f) << b->name;
 }
 
-TEST_F(PhysicsTest, TunnellingTestFastTriggerShellReportsEveryThinWallItCrosses) {
+class TriggerTunnellingTest : public PhysicsTest {};
+
+TEST_F(TriggerTunnellingTest, FastTriggerShellReportsEveryThinWallItCrosses) {
     GameObject* shell = Ball("Pierce", {-5, 0, 0}, 0.3f);
     shell->GetComponent<SphereCollider>()->SetTrigger(true);
     Body(shell)->SetUseGravity(false);
