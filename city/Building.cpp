@@ -25,7 +25,8 @@ constexpr float BLOCK_DRAG = 0.01f;
 void ClampField(const GameObject& go, const char* field, float& value, float lo, float hi) {
     const float fixed = std::isnan(value) ? lo : std::clamp(value, lo, hi);
     if (fixed == value) return;
-    log::Error("{}: Building.{} {} is outside [{}, {}]; {} is used", go.name, field, value, lo, hi, fixed);
+    log::Error("{}: Building.{} {} is outside [{}, {}]; {} is used", go.name, field, value, lo, hi,
+               fixed);
     value = fixed;
 }
 
@@ -92,29 +93,34 @@ Building::BuildingData Building::GetInstantData() const {
 void Building::Alignment() {
     const MeshRenderer* renderer = GetComponent<MeshRenderer>();
     if (!renderer) {
-        log::Error("{}: Building.Alignment needs a MeshRenderer on the building", gameObject()->name);
+        log::Error("{}: Building.Alignment needs a MeshRenderer on the building",
+                   gameObject()->name);
         return;
     }
     const Vec3 size = renderer->bounds().size;
     transform().SetLocalScale(Vec3(1.0f));
     const SliceNum n = sliceNum;
     if (n.x <= 0 || n.y <= 0 || n.z <= 0) return;
-    const Vec3 cell = size / Vec3(static_cast<float>(n.x), static_cast<float>(n.y), static_cast<float>(n.z));
+    const Vec3 cell =
+        size / Vec3(static_cast<float>(n.x), static_cast<float>(n.y), static_cast<float>(n.z));
     const Vec3 origin = transform().position();
     const Quat rotation = transform().rotation();
     const auto& children = gameObject()->children();
-    const size_t needed = static_cast<size_t>(n.x) * static_cast<size_t>(n.y) * static_cast<size_t>(n.z);
+    const size_t needed =
+        static_cast<size_t>(n.x) * static_cast<size_t>(n.y) * static_cast<size_t>(n.z);
     if (children.size() < needed) {
-        log::Error("{}: Building.Alignment needs {} children for sliceNum {} x {} x {}, it has {}", gameObject()->name,
-                   needed, n.x, n.y, n.z, children.size());
+        log::Error("{}: Building.Alignment needs {} children for sliceNum {} x {} x {}, it has {}",
+                   gameObject()->name, needed, n.x, n.y, n.z, children.size());
         return;
     }
     for (int i = 0; i < n.x; ++i)
         for (int j = 0; j < n.y; ++j)
             for (int k = 0; k < n.z; ++k) {
                 GameObject& child = *children[static_cast<size_t>((i * n.y + j) * n.z + k)];
-                const Vec3 offset = Vec3(static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)) * cell -
-                                    (size * 0.5f - cell * 0.5f);
+                const Vec3 offset =
+                    Vec3(static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)) *
+                        cell -
+                    (size * 0.5f - cell * 0.5f);
                 child.transform.SetPosition(origin + offset);
                 child.transform.SetRotation(rotation);
                 child.transform.SetLocalScale(cell);

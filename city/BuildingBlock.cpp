@@ -49,7 +49,7 @@ float AngleBetween(const Quat& a, const Quat& b) {
 }
 
 Quat BuildingRotation(const GameObject& block) {
-    return block.parent() ? block.parent()->transform.localRotation() : Quat(1, 0, 0, 0);
+    return block.parent() ? block.parent()->transform.rotation() : Quat(1, 0, 0, 0);
 }
 
 }  // namespace
@@ -75,7 +75,8 @@ void BuildingBlock::Start() {
         if (ground >= 0) {
             QueryFilter filter;
             filter.layerMask = 1u << ground;
-            isGrounding = scene()->System<PhysicsWorld>()
+            isGrounding = scene()
+                              ->System<PhysicsWorld>()
                               .Raycast(Ray{c, -math::UP}, colliderSize.y * GROUND_RAY_RATIO, filter)
                               .has_value();
         }
@@ -98,8 +99,10 @@ Vec3 BuildingBlock::ComputeColliderSize() {
     const Vec3 buildingScale = t.parent() ? t.parent()->localScale() : Vec3(1.0f);
     const Vec3 size = glm::abs(s * t.localScale() * buildingScale);
     if (!math::IsFinite(size) || size.x <= 0.0f || size.y <= 0.0f || size.z <= 0.0f) {
-        log::Error("{}: BuildingBlock's BoxCollider has no volume (colliderSize {}, {}, {}); it stays frozen",
-                   gameObject()->name, size.x, size.y, size.z);
+        log::Error(
+            "{}: BuildingBlock's BoxCollider has no volume (colliderSize {}, {}, {}); it stays "
+            "frozen",
+            gameObject()->name, size.x, size.y, size.z);
         usable_ = false;
     }
     return size;
@@ -165,7 +168,9 @@ void BuildingBlock::LateInitMainGame() {
 
 // ---- Release ------------------------------------------------------------------------------
 
-bool BuildingBlock::IsFrozen() const { return isKinematic(); }
+bool BuildingBlock::IsFrozen() const {
+    return isKinematic();
+}
 
 bool BuildingBlock::ReleaseSelf() {
     RigidBody* rb = rigid.get();
@@ -245,7 +250,8 @@ void BuildingBlock::Blasted(float power, const Vec3& position, float radius) {
     RandomDelete();
     KinematicOff(false);
     if (RigidBody* rb = rigid.get())
-        rb->AddExplosionForce(power - explosionBlockPower, position, radius, 0.0f, ForceMode::Force);
+        rb->AddExplosionForce(power - explosionBlockPower, position, radius, 0.0f,
+                              ForceMode::Force);
 }
 
 void BuildingBlock::RandomDelete() {
@@ -350,7 +356,8 @@ void BuildingBlock::BossCoreExplosion(float power, std::function<void()> end) {
         GameObject* copy = scene()->Instantiate(*explosionPrefab, c, Quat(1, 0, 0, 0));
         explosion = copy->GetComponent<Explosion>();
         if (!explosion) {
-            log::Error("{}: BuildingBlock.explosionPrefab {} has no Explosion", gameObject()->name, copy->name);
+            log::Error("{}: BuildingBlock.explosionPrefab {} has no Explosion", gameObject()->name,
+                       copy->name);
             scene()->Destroy(copy);
         }
     } else {
@@ -377,19 +384,22 @@ void BuildingBlock::RemoveCore() {
 // ---- Authoring ----------------------------------------------------------------------------
 
 void BuildingBlock::SetMaerial(std::shared_ptr<Material> mat) {
-    if (MeshRenderer* renderer = GetComponent<MeshRenderer>()) renderer->SetMaterial(std::move(mat));
+    if (MeshRenderer* renderer = GetComponent<MeshRenderer>())
+        renderer->SetMaterial(std::move(mat));
 }
 
 void BuildingBlock::SetTargetBlock() {
     GameObject* go = gameObject();
-    GameObject* cityObject = go->parent() && go->parent()->parent() ? go->parent()->parent()->parent() : nullptr;
+    GameObject* cityObject =
+        go->parent() && go->parent()->parent() ? go->parent()->parent()->parent() : nullptr;
     City* c = cityObject ? cityObject->GetComponent<City>() : nullptr;
     if (!c) {
         log::Error("{}: SetTargetBlock finds no City three levels up", go->name);
         return;
     }
     // Listing a block twice would make a target that can never be cleared.
-    if (std::find(c->targetBlocks.begin(), c->targetBlocks.end(), this) != c->targetBlocks.end()) return;
+    if (std::find(c->targetBlocks.begin(), c->targetBlocks.end(), this) != c->targetBlocks.end())
+        return;
     c->targetBlocks.push_back(this);
     if (c->targetMat) SetMaerial(c->targetMat.ptr);
 }

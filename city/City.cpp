@@ -87,7 +87,8 @@ void City::CollectBuildings() {
     if (!buildingsParent) log::Error("{}: City.buildingsParent is not set", gameObject()->name);
     buildingList.clear();
     for (int i = 0; i < childCount; ++i) {
-        Building* building = buildingsParent->transform.GetChild(i)->gameObject().GetComponent<Building>();
+        Building* building =
+            buildingsParent->transform.GetChild(i)->gameObject().GetComponent<Building>();
         if (!building) continue;
         buildingList.push_back(building);
         building->InitMainGame();
@@ -109,8 +110,10 @@ void City::ChooseTargets() {
     std::vector<std::string>& names = targetBlockBuildingNameList;
     std::vector<int32_t>& ids = targetBlockIDList;
     if (names.size() != ids.size()) {
-        log::Error("{}: City.targetBlockBuildingNameList has {} entries and targetBlockIDList {}; the first {} are used",
-                   gameObject()->name, names.size(), ids.size(), std::min(names.size(), ids.size()));
+        log::Error(
+            "{}: City.targetBlockBuildingNameList has {} entries and targetBlockIDList {}; the "
+            "first {} are used",
+            gameObject()->name, names.size(), ids.size(), std::min(names.size(), ids.size()));
         const size_t n = std::min(names.size(), ids.size());
         names.resize(n);
         ids.resize(n);
@@ -120,15 +123,19 @@ void City::ChooseTargets() {
         if (names.empty()) break;
         const int k = GameRandom::Range(0, static_cast<int>(names.size()));
         const auto at = static_cast<std::ptrdiff_t>(k);
-        BuildingBlock* block = FindCandidate(names[static_cast<size_t>(k)], ids[static_cast<size_t>(k)]);
+        BuildingBlock* block =
+            FindCandidate(names[static_cast<size_t>(k)], ids[static_cast<size_t>(k)]);
         // A bad or repeated pair is dropped and the draw does not count, so a stage keeps the
         // number of targets it asks for while candidates remain.
         if (!block) {
-            log::Error("{}: target candidate {} Block{} names no block; skipped", gameObject()->name,
-                       names[static_cast<size_t>(k)], ids[static_cast<size_t>(k)]);
-        } else if (std::find(targetBlocks.begin(), targetBlocks.end(), block) != targetBlocks.end()) {
-            log::Error("{}: target candidate {} Block{} is listed twice; the repeat is dropped", gameObject()->name,
-                       names[static_cast<size_t>(k)], ids[static_cast<size_t>(k)]);
+            log::Error("{}: target candidate {} Block{} names no block; skipped",
+                       gameObject()->name, names[static_cast<size_t>(k)],
+                       ids[static_cast<size_t>(k)]);
+        } else if (std::find(targetBlocks.begin(), targetBlocks.end(), block) !=
+                   targetBlocks.end()) {
+            log::Error("{}: target candidate {} Block{} is listed twice; the repeat is dropped",
+                       gameObject()->name, names[static_cast<size_t>(k)],
+                       ids[static_cast<size_t>(k)]);
         } else {
             targetBlocks.push_back(block);
             ReplaceTargetBlock(*block->gameObject());
@@ -232,7 +239,8 @@ void City::RiseUp(float animDuration) {
         Ref<GameManager> controller = gm;
         gm->StartTask(GameManager::WaitCroutineSeconds(
             [controller] {
-                if (controller && controller->mainCamera) controller->mainCamera->VeryShaking(RISE_UP_SHAKE_POWER);
+                if (controller && controller->mainCamera)
+                    controller->mainCamera->VeryShaking(RISE_UP_SHAKE_POWER);
             },
             animDuration));
     }
@@ -262,7 +270,9 @@ void City::OnTargetBroken() {
     if (breakTarget) breakTarget();
 }
 
-void City::DeleteBreakingBlock(std::function<void()> end) { StartTask(DeleteBreakingBlockCroutine(std::move(end))); }
+void City::DeleteBreakingBlock(std::function<void()> end) {
+    StartTask(DeleteBreakingBlockCroutine(std::move(end)));
+}
 
 FrameTask City::DeleteBreakingBlockCroutine(std::function<void()> end) {
     std::vector<Ref<BuildingBlock>> loose;
@@ -271,7 +281,9 @@ FrameTask City::DeleteBreakingBlockCroutine(std::function<void()> end) {
         if (!building) continue;
         for (const Ref<BuildingBlock>& ref : building->blocks()) {
             BuildingBlock* block = ref.get();
-            if (!block || !block->gameObject()->activeInHierarchy() || block->gameObject()->isDestroying()) continue;
+            if (!block || !block->gameObject()->activeInHierarchy() ||
+                block->gameObject()->isDestroying())
+                continue;
             if (!block->rigid || block->isKinematic() || !listed.insert(block).second) continue;
             block->KinematicOn();
             loose.push_back(ref);
@@ -291,7 +303,8 @@ FrameTask City::DeleteBreakingBlockCroutine(std::function<void()> end) {
 // ---- Authoring ----------------------------------------------------------------------------
 
 City* City::CreateInstantCity() {
-    if (!buildingsParent || !plane || !ShellsDeleteSpace || !fixedPoint || !bgObjParent || !ufo_Space) {
+    if (!buildingsParent || !plane || !ShellsDeleteSpace || !fixedPoint || !bgObjParent ||
+        !ufo_Space) {
         log::Error("Inspectorに必要情報が設定されていないため、簡易街データが作成できませんでした");
         return nullptr;
     }
@@ -309,7 +322,8 @@ City* City::CreateInstantCity() {
         const Building::BuildingData data = building->GetInstantData();
         const GameObject* placeholder = Resources::Load(INSTANT_BUILDING_PATH);
         if (!placeholder) {
-            log::Error("ステージデータが読み込めませんでした　読み込もうとしたステージプレハブ：{}", INSTANT_BUILDING_PATH);
+            log::Error("ステージデータが読み込めませんでした　読み込もうとしたステージプレハブ：{}",
+                       INSTANT_BUILDING_PATH);
             s.DestroyImmediate(root);
             return nullptr;
         }
@@ -321,8 +335,10 @@ City* City::CreateInstantCity() {
     }
 
     if (survivableSpace)
-        made->survivableSpace = s.Instantiate(*survivableSpace->gameObject(), root)->GetComponent<SurvivableSpace>();
-    made->ShellsDeleteSpace = s.Instantiate(*ShellsDeleteSpace->gameObject(), root)->GetComponent<BoxCollider>();
+        made->survivableSpace =
+            s.Instantiate(*survivableSpace->gameObject(), root)->GetComponent<SurvivableSpace>();
+    made->ShellsDeleteSpace =
+        s.Instantiate(*ShellsDeleteSpace->gameObject(), root)->GetComponent<BoxCollider>();
     made->fixedPoint = s.Instantiate(*fixedPoint, root);
     // The look-down camera and the core's blast need these as much as the overview needs the
     // fixed point.

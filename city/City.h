@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "city/SurvivableSpace.h"
 #include "platform/core/Component.h"
 #include "platform/core/FrameTask.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
-#include "city/SurvivableSpace.h"
 
 namespace tt {
 
@@ -138,7 +138,8 @@ private:
 
 template <>
 struct EnumNames<City::StageType> {
-    static constexpr const char* names[] = {"BREAKEGE_RATIO_STAGE", "SNIPE_TARGET_STAGE", "BOSS_STAGE"};
+    static constexpr const char* names[] = {"BREAKEGE_RATIO_STAGE", "SNIPE_TARGET_STAGE",
+                                            "BOSS_STAGE"};
 };
 
 }  // namespace tt

@@ -14,8 +14,9 @@ int CityCoins::PaidAmount(GameManager& gm, int baseCoins) {
     } else {
         static Ref<GameManager> warned;
         if (!(warned == &gm)) {
-            log::Error("{}: GameManager.levelUpManager is not set; coins are paid with a factor of 1",
-                       gm.gameObject()->name);
+            log::Error(
+                "{}: GameManager.levelUpManager is not set; coins are paid with a factor of 1",
+                gm.gameObject()->name);
             warned = &gm;
         }
     }

@@ -40,11 +40,13 @@ void Explosion::PlayExplosion() {
 
 void Explosion::Blast() {
     if (!std::isfinite(power) || !std::isfinite(radius) || radius <= 0.0f) {
-        log::Error("{}: Explosion with power {} and radius {} blasts nothing", gameObject()->name, power, radius);
+        log::Error("{}: Explosion with power {} and radius {} blasts nothing", gameObject()->name,
+                   power, radius);
         return;
     }
     const Vec3 position = transform().position();
-    for (const Ref<Collider>& ref : scene()->System<PhysicsWorld>().OverlapSphere(position, radius)) {
+    for (const Ref<Collider>& ref :
+         scene()->System<PhysicsWorld>().OverlapSphere(position, radius)) {
         const Collider* collider = ref.get();
         if (!collider || !collider->gameObject()->CompareTag("Block")) continue;
         if (BuildingBlock* block = collider->gameObject()->GetComponent<BuildingBlock>())
@@ -100,7 +102,8 @@ FrameTask Explosion::CleanUp() {
     scene()->Destroy(gameObject());
 }
 
-void Explosion::PlayChargeExplosion(float chargeTime, std::function<void()> end, Ref<GameObject> source) {
+void Explosion::PlayChargeExplosion(float chargeTime, std::function<void()> end,
+                                    Ref<GameObject> source) {
     if (chargeEffectObj) {
         chargeEffectObj->SetActive(true);
         chargeEffectObj->transform.SetLocalScale(Vec3(CHARGE_EFFECT_SCALE));

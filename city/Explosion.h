@@ -55,7 +55,8 @@ public:
     void PlayExplosion();
     /// Shows the charge effect for `chargeTime` seconds, then blasts and runs `end`. With a
     /// `source`, a source gone by then (its stage was left) cancels the blast and `end`.
-    void PlayChargeExplosion(float chargeTime, std::function<void()> end, Ref<GameObject> source = {});
+    void PlayChargeExplosion(float chargeTime, std::function<void()> end,
+                             Ref<GameObject> source = {});
 
     /// Scale of the charge effect while it builds up.
     static constexpr float CHARGE_EFFECT_SCALE = 300.0f;

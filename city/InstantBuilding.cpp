@@ -11,7 +11,8 @@ TT_REGISTER_COMPONENT(InstantBuilding);
 
 std::string InstantBuilding::TemplatePath(bool isNightVersion) const {
     const std::string& name = gameObject()->name;
-    if (haveNightVersion && isNightVersion) return std::string(BUILDINGS_PATH) + NIGHT_PREFIX + name;
+    if (haveNightVersion && isNightVersion)
+        return std::string(BUILDINGS_PATH) + NIGHT_PREFIX + name;
     return std::string(BUILDINGS_PATH) + name;
 }
 

@@ -7,7 +7,8 @@ namespace tt {
 void PhysicsQuerySync::SyncOncePerPass() {
     const Time& t = scene_.time();
     // Outside a frame a caller may have moved anything since the last look.
-    if (scene_.inFrame() && synced_ && syncedInStep_ == t.inFixedStep && syncedAt_ == t.fixedTime) return;
+    if (scene_.inFrame() && synced_ && syncedInStep_ == t.inFixedStep && syncedAt_ == t.fixedTime)
+        return;
     Sync();
 }
 

@@ -28,11 +28,14 @@ const typename List::value_type* At(const List& list, int n) {
 
 void SkyBoxManager::SetSkyBoxMaterial(int materialNumber) {
     const int n = materialNumber;
-    if (!Covers(skyBoxMaterials, n) || !Covers(cubemaps, n) || !Covers(brightness, n) || !Covers(reflectedPower, n)) {
-        log::Error("{}: SkyBoxManager has no sky entry for position {} (skyBoxMaterials {}, cubemaps {}, brightness {}, "
-                   "reflectedPower {})",
-                   gameObject()->name, n, skyBoxMaterials.size(), cubemaps.size(), brightness.size(),
-                   reflectedPower.size());
+    if (!Covers(skyBoxMaterials, n) || !Covers(cubemaps, n) || !Covers(brightness, n) ||
+        !Covers(reflectedPower, n)) {
+        log::Error(
+            "{}: SkyBoxManager has no sky entry for position {} (skyBoxMaterials {}, cubemaps {}, "
+            "brightness {}, "
+            "reflectedPower {})",
+            gameObject()->name, n, skyBoxMaterials.size(), cubemaps.size(), brightness.size(),
+            reflectedPower.size());
         return;
     }
     skyBoxNumber_ = n;
@@ -49,19 +52,23 @@ void SkyBoxManager::SetSkyBoxMaterial(int materialNumber) {
 void SkyBoxManager::SetSkyLineMatTexture(int textureNumber) {
     if (!skyLineMaterial || skyLineTextures.empty()) return;
     if (!Covers(skyLineTextures, textureNumber)) {
-        log::Error("{}: SkyBoxManager.skyLineTextures has no entry for position {}", gameObject()->name, textureNumber);
+        log::Error("{}: SkyBoxManager.skyLineTextures has no entry for position {}",
+                   gameObject()->name, textureNumber);
         return;
     }
-    skyLineMaterial->SetTexture("_MainTex", skyLineTextures[static_cast<size_t>(textureNumber)].ptr);
+    skyLineMaterial->SetTexture("_MainTex",
+                                skyLineTextures[static_cast<size_t>(textureNumber)].ptr);
 }
 
 void SkyBoxManager::SetBGBuildingMatTexture(int textureNumber) {
     if (!bgBuildingMaterial || bgObjTextures.empty()) return;
     if (!Covers(bgObjTextures, textureNumber)) {
-        log::Error("{}: SkyBoxManager.bgObjTextures has no entry for position {}", gameObject()->name, textureNumber);
+        log::Error("{}: SkyBoxManager.bgObjTextures has no entry for position {}",
+                   gameObject()->name, textureNumber);
         return;
     }
-    bgBuildingMaterial->SetTexture("_MainTex", bgObjTextures[static_cast<size_t>(textureNumber)].ptr);
+    bgBuildingMaterial->SetTexture("_MainTex",
+                                   bgObjTextures[static_cast<size_t>(textureNumber)].ptr);
 }
 
 bool SkyBoxManager::IsNight(int position) const {

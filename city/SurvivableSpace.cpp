@@ -7,6 +7,8 @@ namespace tt {
 
 TT_REGISTER_COMPONENT(SurvivableSpace);
 
-bool SurvivableSpace::isInSpace(const Vec3& pos) const { return math::Distance(transform().position(), pos) < radius; }
+bool SurvivableSpace::isInSpace(const Vec3& pos) const {
+    return math::Distance(transform().position(), pos) < radius;
+}
 
 }  // namespace tt

@@ -22,7 +22,8 @@ void TargetBlock::Start() {
     Material& material = *renderer->material();
     const Color c = material.color;
     const Color f = fadeColor;
-    material.color = {(c.r + f.r) * 0.5f, (c.g + f.g) * 0.5f, (c.b + f.b) * 0.5f, (c.a + f.a) * 0.5f};
+    material.color = {(c.r + f.r) * 0.5f, (c.g + f.g) * 0.5f, (c.b + f.b) * 0.5f,
+                      (c.a + f.a) * 0.5f};
     // Looked up on every step: a material swapped meanwhile must not be written through a
     // stale pointer.
     Ref<MeshRenderer> own = renderer;

@@ -33,14 +33,16 @@ Vec2 AroundDirection(float degrees) {
 
 void UFO::Awake() {
     const std::string& name = gameObject()->name;
-    for (auto [field, value] : {std::pair{"getCoin", &getCoin}, std::pair{"coinEffectNum", &coinEffectNum}})
+    for (auto [field, value] :
+         {std::pair{"getCoin", &getCoin}, std::pair{"coinEffectNum", &coinEffectNum}})
         if (*value < 0) {
             log::Error("{}: UFO.{} {} is negative; 0 is used", name, field, *value);
             *value = 0;
         }
-    for (auto [field, value] : {std::pair{"debrisExplosionPower", &debrisExplosionPower},
-                                std::pair{"debrisExplosionRadius", &debrisExplosionRadius},
-                                std::pair{"debrisAddForce", &debrisAddForce}, std::pair{"radius", &radius}})
+    for (auto [field, value] :
+         {std::pair{"debrisExplosionPower", &debrisExplosionPower},
+          std::pair{"debrisExplosionRadius", &debrisExplosionRadius},
+          std::pair{"debrisAddForce", &debrisAddForce}, std::pair{"radius", &radius}})
         if (!(*value >= 0.0f)) {
             log::Error("{}: UFO.{} {} is not 0 or more; 0 is used", name, field, *value);
             *value = 0.0f;
@@ -50,7 +52,8 @@ void UFO::Awake() {
 void UFO::Start() {
     MoveStart();
     if (rotateSpeed > 0.0f)
-        Tween::LocalRotate(transform(), Vec3(0, 360, 0), SPEED_SCALE / rotateSpeed, RotateMode::FullTurn)
+        Tween::LocalRotate(transform(), Vec3(0, 360, 0), SPEED_SCALE / rotateSpeed,
+                           RotateMode::FullTurn)
             .SetEase(Ease::Linear)
             .SetLoops(-1, LoopType::Restart);
     debrisList.clear();
@@ -72,9 +75,13 @@ void UFO::MoveStart() {
         });
 }
 
-void UFO::OnCollisionEnter(const Collision&) { ShootDown(); }
+void UFO::OnCollisionEnter(const Collision&) {
+    ShootDown();
+}
 
-void UFO::OnTriggerEnter(Collider&) { ShootDown(); }
+void UFO::OnTriggerEnter(Collider&) {
+    ShootDown();
+}
 
 void UFO::ShootDown() {
     // Two contacts in one step, or a contact and a trigger, must not pay twice.
@@ -83,7 +90,8 @@ void UFO::ShootDown() {
     ThrowDebris();
     ThrowCoinEffects();
     gameObject()->SetActive(false);
-    if (GameManager* gm = GameManager::Instance()) gm->CoinGet(CityCoins::PaidAmount(*gm, getCoin), false);
+    if (GameManager* gm = GameManager::Instance())
+        gm->CoinGet(CityCoins::PaidAmount(*gm, getCoin), false);
 }
 
 void UFO::ThrowDebris() {
@@ -110,7 +118,8 @@ void UFO::ThrowDebris() {
                 if (!body) return;
                 Scene& scene = *body->scene();
                 if (prefab) {
-                    GameObject* copy = scene.Instantiate(*prefab, body->position(), Quat(1, 0, 0, 0));
+                    GameObject* copy =
+                        scene.Instantiate(*prefab, body->position(), Quat(1, 0, 0, 0));
                     if (Explosion* explosion = copy->GetComponent<Explosion>()) {
                         explosion->lifeTime = 0.1f;
                         explosion->power = power;
@@ -129,7 +138,8 @@ void UFO::ThrowCoinEffects() {
     if (!gm || coinEffectNum <= 0) return;
     const Vec3 at = transform().position();
     for (int i = 0; i < coinEffectNum; ++i) {
-        const Vec2 d = AroundDirection(360.0f / static_cast<float>(coinEffectNum) * static_cast<float>(i));
+        const Vec2 d =
+            AroundDirection(360.0f / static_cast<float>(coinEffectNum) * static_cast<float>(i));
         const float r = GameRandom::Value();
         gm->CoinGetInGameUFO(0, at, Vec3(d.x, r * COIN_THROW_UP, d.y));
     }

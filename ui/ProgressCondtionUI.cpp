@@ -62,7 +62,10 @@ void ProgressCondtionUI::ShowProgress(int nowProgress, std::function<void()> end
     });
 }
 
-void ProgressCondtionUI::ShowGoal(std::function<void()> end) { ShowProgress(iconCount() - 1, std::move(end)); }
+void ProgressCondtionUI::ShowGoal(std::function<void()> end) {
+    gameObject()->SetActive(true);  // the icon count is known from the creation call on
+    ShowProgress(iconCount() - 1, std::move(end));
+}
 
 void ProgressCondtionUI::ShowReset(int nowProgress, std::function<void()> end) {
     if (nowProgress <= 0) {
