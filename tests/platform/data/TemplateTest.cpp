@@ -3,7 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/data/ComponentRegistry.h"
-#include "platform/data/Inspect.h"
+#include "platform/data/FieldText.h"
 #include "platform/data/Resources.h"
 
 namespace tt {

@@ -1,4 +1,4 @@
-#include "platform/data/Inspect.h"
+#include "platform/data/FieldText.h"
 
 #include <fmt/format.h>
 
