@@ -30,7 +30,7 @@ struct DriverAllocations {
 };
 
 TEST(UiGlTest, RendererDrawsTheOverlayLikeTheReference) {
-    DriverAllocations driver;
+    [[maybe_unused]] DriverAllocations driver;
     WindowOptions options;
     options.title = "tt_ui_tests";
     options.width = 540;
