@@ -416,6 +416,12 @@ GameObject* Resources::AddFromText(std::string_view path, std::string_view text)
     return raw;
 }
 
+std::string Resources::PathOf(const GameObject* root) {
+    for (const auto& [path, tree] : State().templates)
+        if (tree.get() == root) return path;
+    return {};
+}
+
 std::vector<std::string> Resources::List(std::string_view folder) {
     std::vector<std::string> out;
     std::filesystem::path dir = std::filesystem::path(State().root) / "Resources" / std::string(folder);

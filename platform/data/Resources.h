@@ -34,6 +34,8 @@ public:
     /// Registers a template from JSON text under `path`, replacing any loaded one (tests,
     /// tools). Returns its root, or null when the text is unusable.
     static GameObject* AddFromText(std::string_view path, std::string_view json);
+    /// The path a loaded template's root was loaded under, or "" when `root` is none.
+    static std::string PathOf(const GameObject* root);
     /// Every template path under Resources/<folder>/, sorted (stage lists, building lists).
     static std::vector<std::string> List(std::string_view folder);
 

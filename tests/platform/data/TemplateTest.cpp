@@ -5,6 +5,7 @@
 #include "platform/data/ComponentRegistry.h"
 #include "platform/data/FieldText.h"
 #include "platform/data/Resources.h"
+#include "platform/data/TemplateWriter.h"
 
 namespace tt {
 
@@ -116,6 +117,34 @@ TEST_F(TemplateTest, InspectorShowsEveryFieldInListOrder) {
               "peer = Floor (Probe)\n"
               "list = [Tower, Floor, none]\n"
               "tuning = {power: 2.5, quotas: [50, 70]}\n");
+}
+
+TEST_F(TemplateTest, WrittenTemplatesReadBackTheSameAndRewriteByteForByte) {
+    ASSERT_NE(Resources::AddFromText("Test/Block", R"({"name": "Block", "components": [{"type": "Probe"}]})"), nullptr);
+    GameObject* t = Resources::AddFromText("Test/Tower", TOWER);
+    ASSERT_NE(t, nullptr);
+    Probe* p = t->GetComponent<Probe>();
+    p->ratio = 0.1f;  // no short decimal: must come back bit for bit
+    p->list.push_back(Resources::Load("Test/Block"));
+    t->transform.SetLocalScale({1, 2.5f, 1});
+
+    std::string first = WriteObjectTree(*t);
+    GameObject* again = Resources::AddFromText("Test/Again", first);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(WriteObjectTree(*again), first) << "writing what was read changes nothing";
+    EXPECT_EQ(DescribeFields(*again->GetComponent<Probe>()), DescribeFields(*p));
+    EXPECT_EQ(again->GetComponent<Probe>()->ratio, 0.1f);
+    EXPECT_EQ(again->GetComponent<Probe>()->list.back().get(), Resources::Load("Test/Block"));
+    EXPECT_EQ(again->transform.localScale(), Vec3(1, 2.5f, 1));
+    EXPECT_NE(first.find("\"ratio\": 0.1,"), std::string::npos) << first;
+    EXPECT_NE(first.find("\"template\": \"Test/Block\""), std::string::npos) << first;
+
+    log::ScopedLogCapture capture;
+    Scene s;
+    p->target = s.CreateObject("Elsewhere");
+    std::string out = WriteObjectTree(*t);
+    EXPECT_NE(out.find("\"target\": null"), std::string::npos);
+    EXPECT_EQ(capture.Count(log::Level::Error, "outside the tree"), 1);
 }
 
 TEST_F(TemplateTest, CopyRemapsReferencesInsideTheTreeAndKeepsThoseOutside) {
