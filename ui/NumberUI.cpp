@@ -11,7 +11,8 @@ TT_REGISTER_COMPONENT(NumberUI);
 void NumberUI::Awake() {
     image = GetComponent<Image>();
     ScreenCheck::ReportMissing(*this, {{"image (an Image on its object)", static_cast<bool>(image)}});
-    if (numberSprite.size() != DIGITS)
+    // An empty list is a digit still to be drawn; a partial one is a broken template.
+    if (!numberSprite.empty() && numberSprite.size() != DIGITS)
         log::Error("NumberUI ({}): numberSprite holds {} sprites, not {}; digits without one keep the face",
                    ScreenCheck::PathOf(*gameObject()), numberSprite.size(), DIGITS);
 }

@@ -13,6 +13,7 @@
 #include "platform/tween/TweenSystem.h"
 #include "platform/ui/RectTransform.h"
 #include "ui/MainGameUI.h"
+#include "ui/ResultUI.h"
 #include "ui/UIManager.h"
 #include "ui/UiMotion.h"
 
@@ -28,7 +29,7 @@ inline std::string ScreensSceneJson(const std::string& controllerExtra = {}) {
     {"type": "GameManager", "maxHaveCoin": 9999999,
      "mainCamera": {"ref": "MainCamera"}, "cannon": {"ref": "Cannon"},
      "targetPointCamera": {"ref": "TargetPointCamera"}, "uiManager": {"ref": "UI"},
-     "clearEffectParticles": {"ref": "ClearEffect"}, "choisedFireUI": {"ref": "ChoisedFireUI"},
+     "clearEffectParticles": {"ref": "ClearEffect"}, "choisedFireUI": {"ref": "UI/ChoisedFireUI"},
      "choisedFireUICamera": {"ref": "ChoisedFireUICamera"}, "loadingPanel": {"ref": "LoadingPanel"},
      "gameStartAudio": {"ref": "GameStartAudio"},
      "getCoinNumPrefab": {"template": "Prefabs/Effects/GetCoinNum"})" +
@@ -56,21 +57,14 @@ inline std::string ScreensSceneJson(const std::string& controllerExtra = {}) {
    "components": [{"type": "BoxCollider", "size": [200, 100, 1]}]},
   {"name": "TargetPointCamera"},
   {"name": "ChoisedFireUICamera"},
-  {"name": "UI", "layer": "UI", "components": [
-     {"type": "RectTransform"}, {"type": "Canvas"},
-     {"type": "UIManager", "titleUI": {"ref": "UI/Title"}, "maingameUI": {"ref": "UI/MainGame"},
-      "resultUI": {"ref": "UI/Result"}}],
-   "children": [
-    {"name": "Title", "components": [{"type": "TitleUI", "choisedFireUI": {"ref": "ChoisedFireUI"}}]},
-    {"template": "Prefabs/UI/MainGameUI"},
-    {"name": "Result", "components": [{"type": "ResultUI", "clearUI": {"ref": "UI/Result/Clear"},
-       "failledUI": {"ref": "UI/Result/Failled"}, "bossUI": {"ref": "UI/Result/Boss"},
-       "breakegeRatioGauge": {"ref": "UI/Result/Gauge"}, "breakTargetNumUI": {"ref": "UI/Result/TargetNum"}}],
-     "children": [{"name": "Clear"}, {"name": "Failled"}, {"name": "Boss"},
-                  {"name": "Gauge", "components": [{"type": "BreakegeRatioGauge"}]},
-                  {"name": "TargetNum", "components": [{"type": "BreakTargetNum"}]}]}
-   ]},
-  {"name": "ChoisedFireUI", "components": [{"type": "ChoisedFireUI"}]},
+  {"template": "Prefabs/UI/UIRoot", "name": "UI"},
+  {"name": "CannonRing", "position": [0, -100, 0], "components": [{"type": "ChoisedFireCannons", "radius": 3,
+     "animDuration": 0.4, "cannonList": [{"ref": "CannonRing/Cannon0"}, {"ref": "CannonRing/Cannon1"},
+     {"ref": "CannonRing/Cannon2"}, {"ref": "CannonRing/Cannon3"}]}],
+   "children": [{"name": "Cannon0", "rotation": [0, 30, 0], "children": [{"name": "Muzzle"}]},
+                {"name": "Cannon1", "rotation": [0, 30, 0], "children": [{"name": "Muzzle"}]},
+                {"name": "Cannon2", "rotation": [0, 30, 0], "children": [{"name": "Muzzle"}]},
+                {"name": "Cannon3", "rotation": [0, 30, 0], "children": [{"name": "Muzzle"}]}]},
   {"name": "LoadingPanel", "active": false},
   {"name": "ClearEffect", "active": false, "components": [{"type": "AudioSource", "playOnAwake": false}]},
   {"name": "GameStartAudio", "components": [{"type": "AudioSource", "playOnAwake": false}]}
@@ -87,6 +81,9 @@ public:
         Input::Reset();
         Screen::Reset();
     }
+    /// The scene goes while the test's own members live: hiding widgets on the way out calls
+    /// back into them (a gauge delivers its animation's end).
+    void TearDown() override { scene.reset(); }
 
     /// Loads the screens' main scene at a window of `width` x `height` and runs its first frame.
     void BootScreens(const std::string& controllerExtra = {}, int width = 1080, int height = 1920) {
@@ -122,6 +119,16 @@ public:
     }
 
     TweenSystem& tweens() { return scene->System<TweenSystem>(); }
+
+    /// The element at `path` under the result screen, or null.
+    template <class T = GameObject>
+    T* ResultPart(const std::string& path) {
+        Transform* t = result().transform().Find(path);
+        if constexpr (std::is_same_v<T, GameObject>)
+            return t ? &t->gameObject() : nullptr;
+        else
+            return t ? t->gameObject().GetComponent<T>() : nullptr;
+    }
 };
 
 }  // namespace tt::test
