@@ -41,39 +41,28 @@ AnalyticsSink& Analytics::sink() const {
 }
 
 void Analytics::GameStart(AnalyticsParams params) {
-    AnalyticsEvent e;
-    e.kind = AnalyticsEventKind::GameStart;
-    e.params = std::move(params);
-    Send(std::move(e));
+    SendNamed(AnalyticsEventKind::GameStart, std::nullopt, std::move(params));
 }
 
 void Analytics::LevelStart(std::string levelName, AnalyticsParams params) {
-    AnalyticsEvent e;
-    e.kind = AnalyticsEventKind::LevelStart;
-    e.name = std::move(levelName);
-    e.params = std::move(params);
-    Send(std::move(e));
+    SendNamed(AnalyticsEventKind::LevelStart, std::move(levelName), std::move(params));
 }
 
 void Analytics::LevelUp(std::string name, AnalyticsParams params) {
-    AnalyticsEvent e;
-    e.kind = AnalyticsEventKind::LevelUp;
-    e.name = std::move(name);
-    e.params = std::move(params);
-    Send(std::move(e));
+    SendNamed(AnalyticsEventKind::LevelUp, std::move(name), std::move(params));
 }
 
 void Analytics::LevelComplete(std::string levelName, AnalyticsParams params) {
-    AnalyticsEvent e;
-    e.kind = AnalyticsEventKind::LevelComplete;
-    e.name = std::move(levelName);
-    e.params = std::move(params);
-    Send(std::move(e));
+    SendNamed(AnalyticsEventKind::LevelComplete, std::move(levelName), std::move(params));
 }
 
 void Analytics::GameOver(std::optional<std::string> name, AnalyticsParams params) {
+    SendNamed(AnalyticsEventKind::GameOver, std::move(name), std::move(params));
+}
+
+void Analytics::SendNamed(AnalyticsEventKind kind, std::optional<std::string> name, AnalyticsParams params) {
     AnalyticsEvent e;
-    e.kind = AnalyticsEventKind::GameOver;
+    e.kind = kind;
     e.name = std::move(name);
     e.params = std::move(params);
     Send(std::move(e));

@@ -52,6 +52,8 @@ private:
     friend class ScopedRecordingAnalytics;
     Analytics();
     void Send(AnalyticsEvent event);
+    /// The five events that differ only in kind and name.
+    void SendNamed(AnalyticsEventKind kind, std::optional<std::string> name, AnalyticsParams params);
 
     std::unique_ptr<AnalyticsSink> owned_;
     /// A test's recorder, not owned; takes precedence over owned_.

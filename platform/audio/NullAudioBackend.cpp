@@ -10,26 +10,9 @@ std::unique_ptr<AudioBackend> NullAudioBackend::Make() {
     return std::make_unique<NullAudioBackend>();
 }
 
-VoiceId NullAudioBackend::CreateVoice() {
-    VoiceId id;
-    if (!free_.empty()) {
-        id = free_.back();
-        free_.pop_back();
-    } else {
-        voices_.emplace_back();
-        id = static_cast<VoiceId>(voices_.size());
-    }
-    voices_[id - 1] = Voice{};
-    voices_[id - 1].used = true;
-    return id;
-}
+VoiceId NullAudioBackend::CreateVoice() { return voices_.Create(); }
 
-void NullAudioBackend::DestroyVoice(VoiceId voice) {
-    if (Voice* v = Find(voice)) {
-        *v = Voice{};
-        free_.push_back(voice);
-    }
-}
+void NullAudioBackend::DestroyVoice(VoiceId voice) { voices_.Release(voice); }
 
 void NullAudioBackend::Play(VoiceId voice, const std::shared_ptr<AudioClip>& clip) {
     Voice* v = Find(voice);
@@ -86,14 +69,6 @@ void NullAudioBackend::Advance(float gameDelta) {
     }
 }
 
-NullAudioBackend::Voice* NullAudioBackend::Find(VoiceId voice) {
-    return voice >= 1 && voice <= voices_.size() && voices_[voice - 1].used ? &voices_[voice - 1]
-                                                                            : nullptr;
-}
 
-const NullAudioBackend::Voice* NullAudioBackend::Find(VoiceId voice) const {
-    return voice >= 1 && voice <= voices_.size() && voices_[voice - 1].used ? &voices_[voice - 1]
-                                                                            : nullptr;
-}
 
 }  // namespace tt

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/audio/AudioBackend.h"
+#include "platform/audio/VoicePool.h"
 
 namespace tt {
 
@@ -37,11 +38,10 @@ private:
         bool paused = false;
         double time = 0.0;
     };
-    Voice* Find(VoiceId voice);
-    const Voice* Find(VoiceId voice) const;
+    Voice* Find(VoiceId voice) { return voices_.Find(voice); }
+    const Voice* Find(VoiceId voice) const { return voices_.Find(voice); }
 
-    std::vector<Voice> voices_;  // VoiceId = index + 1
-    std::vector<VoiceId> free_;
+    VoicePool<Voice> voices_;
     bool held_ = false;
 };
 

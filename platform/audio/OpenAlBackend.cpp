@@ -17,19 +17,7 @@ OpenAlBackend::~OpenAlBackend() {
     for (ALuint source : spareSources_) alDeleteSources(1, &source);
 }
 
-VoiceId OpenAlBackend::CreateVoice() {
-    VoiceId id;
-    if (!freeVoices_.empty()) {
-        id = freeVoices_.back();
-        freeVoices_.pop_back();
-    } else {
-        voices_.emplace_back();
-        id = static_cast<VoiceId>(voices_.size());
-    }
-    voices_[id - 1] = Voice{};
-    voices_[id - 1].used = true;
-    return id;
-}
+VoiceId OpenAlBackend::CreateVoice() { return voices_.Create(); }
 
 void OpenAlBackend::DestroyVoice(VoiceId voice) {
     Voice* v = Find(voice);
@@ -38,8 +26,7 @@ void OpenAlBackend::DestroyVoice(VoiceId voice) {
         device_.MakeCurrent();
         ReleaseSource(*v);
     }
-    *v = Voice{};
-    freeVoices_.push_back(voice);
+    voices_.Release(voice);
 }
 
 void OpenAlBackend::Play(VoiceId voice, const std::shared_ptr<AudioClip>& clip) {
@@ -159,15 +146,7 @@ void OpenAlBackend::Advance(float) {
             ReleaseSource(v);
 }
 
-OpenAlBackend::Voice* OpenAlBackend::Find(VoiceId voice) {
-    return voice >= 1 && voice <= voices_.size() && voices_[voice - 1].used ? &voices_[voice - 1]
-                                                                            : nullptr;
-}
 
-const OpenAlBackend::Voice* OpenAlBackend::Find(VoiceId voice) const {
-    return voice >= 1 && voice <= voices_.size() && voices_[voice - 1].used ? &voices_[voice - 1]
-                                                                            : nullptr;
-}
 
 int OpenAlBackend::SourceState(const Voice& v) const {
     device_.MakeCurrent();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/audio/AudioBackend.h"
+#include "platform/audio/VoicePool.h"
 
 namespace tt {
 
@@ -44,16 +45,15 @@ private:
         bool paused = false;  // by Pause
         bool held = false;    // by PauseAll
     };
-    Voice* Find(VoiceId voice);
-    const Voice* Find(VoiceId voice) const;
+    Voice* Find(VoiceId voice) { return voices_.Find(voice); }
+    const Voice* Find(VoiceId voice) const { return voices_.Find(voice); }
     int SourceState(const Voice& v) const;
     uint32_t AcquireSource();
     void ReleaseSource(Voice& v);
     void Apply(const Voice& v);
 
     OpenAlDevice& device_;
-    std::vector<Voice> voices_;  // VoiceId = index + 1
-    std::vector<VoiceId> freeVoices_;
+    VoicePool<Voice> voices_;
     std::vector<uint32_t> spareSources_;
     size_t sourceCount_ = 0;
     bool held_ = false;
