@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "app/DemoScene.h"
+#include "game/BoundsSources.h"
+#include "game/PlatformCalls.h"
 #include "game/SaveStore.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/analytics/ServicesSettings.h"
@@ -26,6 +27,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
 #include "platform/render/Window.h"
+#include "platform/scene/SceneManager.h"
 
 #ifndef TT_DEFAULT_ASSET_DIR
 #define TT_DEFAULT_ASSET_DIR "assets"
@@ -36,6 +38,14 @@ namespace {
 
 constexpr float FIXED_FRAME = 1.0f / 60.0f;
 constexpr int SCREENSHOT_FRAMES = 60;
+constexpr int HEADLESS_FRAMES = 600;
+constexpr const char* START_SCENE = "Start";
+/// Seconds the window's splash shows the game's name.
+constexpr float SPLASH_SECONDS = 1.0f;
+/// Main-scene load work per frame: whole units headless (runs repeat exactly), a time budget
+/// in a window.
+constexpr int HEADLESS_LOAD_UNITS = 4;
+constexpr double WINDOW_LOAD_MS = 4.0;
 
 /// The process-wide services of one run, up for its whole length and down in reverse order:
 /// the store, sound, analytics and the network, and what the app does when sent to the
@@ -44,6 +54,7 @@ class RunServices {
 public:
     RunServices(const Options& options, const std::string& dataDir, const std::string& assetDir) {
         SaveStore::Open(dataDir);
+        BoundsSources::CollectFromPlatform();
         AudioClip::SetAssetRoot(assetDir);
         if (options.headless) AudioSystem::SetBackendFactory(&NullAudioBackend::Make);
 
@@ -75,6 +86,8 @@ public:
         Analytics::Get().Stop();
         SaveStore::Get().Flush();
         SaveStore::Close();
+        BoundsSources::colliders = nullptr;
+        BoundsSources::renderers = nullptr;
         AudioSystem::SetBackendFactory({});
     }
 
@@ -89,18 +102,89 @@ private:
     int resumeListener_ = 0;
 };
 
-int RunHeadless(const Options& options) {
-    Screen::Reset();
-    Scene scene("Headless");
-    scene.System<InputSystem>();
-    BuildDemoScene(scene);
-    int frames = options.frames >= 0 ? options.frames : 600;
-    for (int i = 0; i < frames; ++i) {
-        RunServices::BeforeFrame();
-        scene.Frame(FIXED_FRAME);
+/// The scenes of one run: the start scene, which loads the main scene behind its gauge. Every
+/// scene ends with this object, while the run's services still stand.
+class SceneLoop {
+public:
+    explicit SceneLoop(FrameDriver* driver) : driver_(driver) {}
+    ~SceneLoop() { SceneManager::Get().Reset(); }
+    SceneLoop(const SceneLoop&) = delete;
+    SceneLoop& operator=(const SceneLoop&) = delete;
+
+    /// Loads the start scene at once; false (logged) when it cannot be loaded.
+    bool Begin() {
+        if (SceneManager::Get().LoadScene(START_SCENE)) return true;
+        failed_ = true;
+        return false;
     }
-    log::Info("headless run: {} frames, {:.2f} s of game time", frames, scene.time().time);
-    return EXIT_DONE;
+
+    /// One frame of the running scene and of the load behind it. False once the run is over:
+    /// the driver has ended it, or a scene failed to load.
+    bool Frame(float delta) {
+        SceneManager& scenes = SceneManager::Get();
+        Scene* running = scenes.activeScene();
+        if (!running) return false;
+        running->System<InputSystem>();  // a newly switched-to scene takes input from its first frame
+        if (driver_ && !driver_->BeforeFrame(*running)) {
+            driverEnded_ = true;
+            return false;
+        }
+        RunServices::BeforeFrame();
+        scenes.Frame(delta);
+        ++frames_;
+        if (scenes.loadFailed()) {
+            failed_ = true;
+            return false;
+        }
+        if (driver_ && scenes.activeScene()) driver_->AfterFrame(*scenes.activeScene());
+        return true;
+    }
+
+    int frames() const { return frames_; }
+    double gameTime() const {
+        Scene* running = SceneManager::Get().activeScene();
+        return running ? running->time().time : 0.0;
+    }
+    int ExitCode() const {
+        if (failed_) return EXIT_RUNTIME_FAILURE;
+        return driverEnded_ ? driver_->ExitCode() : EXIT_DONE;
+    }
+
+private:
+    FrameDriver* driver_;
+    int frames_ = 0;
+    bool failed_ = false;
+    bool driverEnded_ = false;
+};
+
+/// The window's splash: the start scene shows the game's name until this says it is over.
+/// Its clock is the loop's own, so a screenshot run sees the same frames every time.
+class WindowSplash {
+public:
+    WindowSplash() {
+        PlatformCalls::SetSplash([this] { startedAt_ = clock_; }, [this] { return clock_ - startedAt_ >= SPLASH_SECONDS; });
+    }
+    ~WindowSplash() { PlatformCalls::SetSplash({}, {}); }
+    WindowSplash(const WindowSplash&) = delete;
+    WindowSplash& operator=(const WindowSplash&) = delete;
+    void Advance(float seconds) { clock_ += seconds; }
+
+private:
+    float clock_ = 0.0f;
+    float startedAt_ = 0.0f;
+};
+
+int RunHeadless(const Options& options, FrameDriver* driver) {
+    Screen::Reset();
+    SceneManager::Get().SetUnitBudget(HEADLESS_LOAD_UNITS);
+    // With a driver the run lasts until it is done, unless a frame count caps it.
+    int frames = options.frames >= 0 ? options.frames : (driver ? -1 : HEADLESS_FRAMES);
+    SceneLoop loop(driver);
+    if (!loop.Begin()) return EXIT_RUNTIME_FAILURE;
+    while (frames < 0 || loop.frames() < frames)
+        if (!loop.Frame(FIXED_FRAME)) break;
+    log::Info("headless run: {} frames, {:.2f} s of game time", loop.frames(), loop.gameTime());
+    return loop.ExitCode();
 }
 
 bool HasDisplay() {
@@ -128,7 +212,7 @@ struct BackendScope {
     BackendScope& operator=(const BackendScope&) = delete;
 };
 
-int RunWindowed(const Options& options) {
+int RunWindowed(const Options& options, FrameDriver* driver) {
     if (!HasDisplay()) {
         log::Error("no display to open a window on (DISPLAY is not set): run with --headless, under "
                    "xvfb-run, or with SDL_VIDEODRIVER=offscreen");
@@ -147,23 +231,25 @@ int RunWindowed(const Options& options) {
     bool screenshot = !options.screenshot.empty();
     int frames = options.frames >= 0 ? options.frames : (screenshot ? SCREENSHOT_FRAMES : -1);
     if (screenshot) frames = std::max(frames, 1);
+    SceneManager::Get().SetUnitBudget(HEADLESS_LOAD_UNITS);
+    if (!screenshot) SceneManager::Get().SetTimeBudget(WINDOW_LOAD_MS);
     int result = EXIT_DONE;
     {
-        Scene scene("Demo");
-        scene.System<InputSystem>();
-        BuildDemoScene(scene);
+        WindowSplash splash;
+        SceneLoop loop(driver);
+        if (!loop.Begin()) return EXIT_RUNTIME_FAILURE;
         auto last = std::chrono::steady_clock::now();
-        int drawn = 0;
-        for (int i = 0; frames < 0 || i < frames; ++i) {
+        bool running = true;
+        for (int i = 0; running && (frames < 0 || i < frames); ++i) {
             if (!window->PollEvents()) break;
             auto now = std::chrono::steady_clock::now();
             float real = std::chrono::duration<float>(now - last).count();
             last = now;
             // A picture is a pure function of its frame count: fixed steps, not the wall clock.
-            RunServices::BeforeFrame();
-            scene.Frame(screenshot || i == 0 ? FIXED_FRAME : real);
-            ++drawn;
-            if (screenshot && i == frames - 1) {
+            const float delta = screenshot || i == 0 ? FIXED_FRAME : real;
+            splash.Advance(delta);
+            running = loop.Frame(delta);
+            if (running && screenshot && i == frames - 1) {
                 std::shared_ptr<Texture> shot = renderer->ReadPixels(Screen::width(), Screen::height());
                 if (!shot->SavePng(options.screenshot)) {
                     result = EXIT_RUNTIME_FAILURE;
@@ -176,16 +262,19 @@ int RunWindowed(const Options& options) {
             // Minimised: nothing is drawn and vsync no longer paces the loop.
             if (!Screen::visible()) std::this_thread::sleep_for(std::chrono::milliseconds(16));
         }
-        RenderStats stats = scene.System<RenderSystem>().lastStats();
-        log::Info("window run: {} frames, {:.0f} frames/s over the last second, {} draw calls in the last one",
-                  drawn, scene.System<RenderSystem>().frameRate().framesPerSecond(), stats.drawCalls);
+        if (Scene* shown = SceneManager::Get().activeScene()) {
+            RenderStats stats = shown->System<RenderSystem>().lastStats();
+            log::Info("window run: {} frames, {:.0f} frames/s over the last second, {} draw calls in the last one",
+                      loop.frames(), shown->System<RenderSystem>().frameRate().framesPerSecond(), stats.drawCalls);
+        }
+        if (result == EXIT_DONE) result = loop.ExitCode();
     }
     return result;
 }
 
 }  // namespace
 
-int Run(const Options& options) {
+int Run(const Options& options, FrameDriver* driver) {
     std::string dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
     if (dataDir.empty() || !EnsureFolder(dataDir)) {
         log::Error("no data folder to write to; give one with --data-dir");
@@ -207,8 +296,14 @@ int Run(const Options& options) {
         log::Error("--screenshot needs a window; drop --headless (xvfb-run gives one without a screen)");
         return EXIT_USAGE;
     }
-    RunServices services(options, dataDir, assetDir);
-    return options.headless ? RunHeadless(options) : RunWindowed(options);
+    int code = EXIT_DONE;
+    {
+        RunServices services(options, dataDir, assetDir);
+        code = options.headless ? RunHeadless(options, driver) : RunWindowed(options, driver);
+    }
+    // Templates go while the object table they registered in still stands.
+    Resources::UnloadAll();
+    return code;
 }
 
 }  // namespace tt::app

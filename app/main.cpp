@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "app/App.h"
+#include "app/Autoplay.h"
 #include "app/CommandLine.h"
+#include "app/ScreenTour.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -20,5 +22,7 @@ int main(int argc, char** argv) {
         std::printf("tumbletown %s\n", TT_VERSION);
         return tt::app::EXIT_DONE;
     }
+    if (parsed.options.autoplay > 0) return tt::app::Autoplay::RunGame(parsed.options);
+    if (!parsed.options.screen.empty()) return tt::app::ScreenTour::RunGame(parsed.options);
     return tt::app::Run(parsed.options);
 }

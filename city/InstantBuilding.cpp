@@ -18,7 +18,8 @@ std::string InstantBuilding::TemplatePath(bool isNightVersion) const {
 
 GameObject* InstantBuilding::CreateBuilding(GameObject& parent, bool isNightVersion) {
     const std::string path = TemplatePath(isNightVersion);
-    const GameObject* original = Resources::Load(path);
+    // Checked first so a missing building is reported once, in the game's words.
+    const GameObject* original = Resources::Exists(path) ? Resources::Load(path) : nullptr;
     if (!original) {
         log::Error("建物データを読み込めませんでした　読み込もうとしたステージプレハブ：{}", path);
         return nullptr;

@@ -73,7 +73,7 @@ void SkyBoxManager::SetBGBuildingMatTexture(int textureNumber) {
 
 bool SkyBoxManager::IsNight(int position) const {
     return position >= 0 && static_cast<size_t>(position) < isNightSkyBox.size() &&
-           isNightSkyBox[static_cast<size_t>(position)] != 0;
+           isNightSkyBox[static_cast<size_t>(position)];
 }
 
 }  // namespace tt

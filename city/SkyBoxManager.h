@@ -19,8 +19,8 @@ public:
     std::vector<Asset<Cubemap>> cubemaps;
     std::vector<float> brightness;
     std::vector<float> reflectedPower;
-    /// Non-zero: the position is a night stage (its buildings use their night variants).
-    std::vector<int32_t> isNightSkyBox;
+    /// True: the position is a night stage (its buildings use their night variants).
+    BoolList isNightSkyBox;
     std::vector<Asset<Texture>> bgObjTextures;
     std::vector<Asset<Texture>> skyLineTextures;
     /// Shared by the background buildings.
@@ -45,7 +45,7 @@ public:
     void SetSkyLineMatTexture(int textureNumber);
     void SetBGBuildingMatTexture(int textureNumber);
 
-    const std::vector<int32_t>& useNightVersionList() const { return isNightSkyBox; }
+    const BoolList& useNightVersionList() const { return isNightSkyBox; }
     /// Whether `position` is a night stage; false outside the list.
     bool IsNight(int position) const;
     /// The position whose sky is on show; -1 before the first switch.

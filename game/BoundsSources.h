@@ -1,7 +1,7 @@
 #pragma once
-// Where GetCenterPosition takes world bounds from. Colliders and renderers do not report
-// bounds yet; once they do, the app fills these two collectors with them (the colliders', then
-// the renderers' bounds of one object). Until then an object contributes no bounds.
+// Where GetCenterPosition takes world bounds from: two collectors, one for an object's
+// colliders and one for its renderers. The app installs the platform's (CollectFromPlatform);
+// tests may install their own. An empty collector contributes no bounds.
 #include <functional>
 #include <vector>
 
@@ -20,6 +20,10 @@ struct BoundsSources {
 
     static inline Collect colliders;
     static inline Collect renderers;
+
+    /// Every collider's and every renderer's world bounds, enabled or not: the centre of a
+    /// building counts its hidden parts too.
+    static void CollectFromPlatform();
 };
 
 }  // namespace tt

@@ -8,6 +8,7 @@
 #include "platform/input/Input.h"
 #include "platform/tween/TweenSystem.h"
 #include "platform/data/ComponentRegistry.h"
+#include "ui/DebugMenu.h"
 #include "ui/MainGameUI.h"
 #include "ui/TitleUI.h"
 
@@ -78,6 +79,7 @@ void GameManager::FillStartSlots() {
         cannon->snipingAction = [this] { OnSniping(); };
     }
     if (levelUpManager) levelUpManager->additionalShellsLevelUpAction = [this] { OnAdditionalShellsLevelUp(); };
+    FillDebugMenuSlots();
     if (choisedFireUI) {
         choisedFireUI->showAction = [this] {
             if (choisedFireUICamera) choisedFireUICamera->SetActive(true);
@@ -86,6 +88,28 @@ void GameManager::FillStartSlots() {
             if (choisedFireUICamera) choisedFireUICamera->SetActive(false);
         };
     }
+}
+
+void GameManager::FillDebugMenuSlots() {
+    DebugMenu* menu = uiManager ? uiManager->debugMenu() : nullptr;
+    if (!menu) return;
+    Ref<DebugMenu> shown = menu;
+    // The next catalogue type for this stage only: nothing is stored.
+    menu->bulletChangeButtonAction = [this, shown] {
+        if (!cannon || !fireTypeManager || fireTypeManager->fireTypeList.empty()) return;
+        const std::vector<FireType>& list = fireTypeManager->fireTypeList;
+        auto it = std::find(list.begin(), list.end(), cannon->bulletType());
+        const FireType next = it == list.end() || it + 1 == list.end() ? list.front() : *(it + 1);
+        cannon->ChangeFireType(next);
+        if (shown) shown->SetBulletTypeText(static_cast<int>(next));
+    };
+    menu->cameraChangeButtonAction = [this, shown] {
+        if (!cannon) return;
+        const int count = std::max(Cannon::GetCameraTypeNum(cannon->bulletType()), 1);
+        cannon->cameraTypeNumber = (cannon->cameraTypeNumber + 1) % count;
+        if (shown) shown->SetCameraType(cannon->cameraTypeNumber);
+    };
+    if (cannon) menu->SetBulletTypeText(static_cast<int>(cannon->bulletType()));
 }
 
 float GameManager::clearRatio() const {

@@ -238,6 +238,8 @@ private:
     // Start-up and wiring.
     void FindManagers();
     void FillStartSlots();
+    /// The debug menu's buttons: the next fire type of the catalogue, the next camera type.
+    void FillDebugMenuSlots();
     void ApplySoundToListener();
 
     // Scene entries.

@@ -55,7 +55,10 @@ void GameManager::OnSnipeTouchAria(Vec2 touchPos, bool isFireNow) {
 
 void GameManager::OnFireButton() {
     if (!cannon) return;
+    const int before = cannon->remainingShells;
     cannon->Fire();
+    // No shell left the barrel (none left, or a shot still flying): the HUD stays as it is.
+    if (cannon->remainingShells == before) return;
     if (MainGameUI* hud = Hud()) {
         hud->SetRemainingShellsNum(cannon->remainingShells);
         hud->SwithcUIState(MainGameUI::UI_State::Fire);
@@ -63,6 +66,8 @@ void GameManager::OnFireButton() {
 }
 
 void GameManager::OnFireEnded() {
+    // A shot cut short by the scene's end (quitting mid-flight) has no view time to wait for.
+    if (!isActiveAndEnabled() || isDestroying()) return;
     StartTask(FireEndCroutine());
     if (MainGameUI* hud = Hud()) hud->SwithcUIState(MainGameUI::UI_State::Wait);
 }

@@ -6,6 +6,7 @@
 #include "platform/core/Locale.h"
 #include "platform/core/Scene.h"
 #include "platform/data/ComponentRegistry.h"
+#include "platform/physics/RigidBody.h"
 #include "platform/tween/Tween.h"
 
 namespace tt {
@@ -13,6 +14,7 @@ namespace tt {
 TT_REGISTER_COMPONENT(GetCoinNumEffect);
 
 void GetCoinNumEffect::Awake() {
+    if (!rigidbody) rigidbody = GetComponent<RigidBody>();
     GameManager* gm = GameManager::Instance();
     cameraTrans = gm && gm->mainCamera ? gm->mainCamera->gameObject() : nullptr;
 }
@@ -26,7 +28,9 @@ void GetCoinNumEffect::LateUpdate() {
     if (cameraTrans) transform().SetRotation(cameraTrans->transform.rotation());
 }
 
-void GetCoinNumEffect::SetCoinNum(int coinNum) { value = Locale::FormatNumberGrouped(coinNum); }
+void GetCoinNumEffect::SetCoinNum(int coinNum) {
+    if (value) value->text = Locale::FormatNumberGrouped(coinNum);
+}
 
 void GetCoinNumEffect::PlayNormalAnim() {
     Ref<GameObject> self = gameObject();
@@ -44,9 +48,12 @@ void GetCoinNumEffect::PlayNormalAnim() {
 
 void GetCoinNumEffect::OnDestroy() { anim.Kill(); }
 
-void GetCoinNumEffect::PlayUFOAnim(Vec3 /*power*/) {
-    // The throw needs the number's rigid body, which comes with the physics layer; the
-    // number's life is the same either way.
+void GetCoinNumEffect::PlayUFOAnim(Vec3 power) {
+    if (rigidbody) {
+        rigidbody->SetUseGravity(true);
+        rigidbody->SetKinematic(false);
+        rigidbody->AddForce(power * AddForcePower);
+    }
     Ref<GameObject> self = gameObject();
     Invoke(
         "DestroySelf",

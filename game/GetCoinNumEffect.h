@@ -9,7 +9,9 @@
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/math/Math.h"
+#include "platform/physics/RigidBody.h"
 #include "platform/tween/Sequence.h"
+#include "platform/ui/TextMesh3D.h"
 
 namespace tt {
 
@@ -32,8 +34,10 @@ public:
     Ref<AudioSource> audio;
     /// The running rise animation.
     Sequence anim;
-    /// The amount as shown, with the locale's group separators.
-    std::string value;
+    /// The number's own body; only the UFO variant moves it.
+    Ref<RigidBody> rigidbody;
+    /// Shows the amount, with the locale's group separators.
+    Ref<TextMesh3D> value;
     /// The coin icon that spins.
     Ref<GameObject> iconTrans;
     /// The main camera, taken at creation.
@@ -48,6 +52,8 @@ public:
         v("moveDistance", moveDistance);
         v("moveDirection", moveDirection);
         v("AddForcePower", AddForcePower);
+        v("rigidbody", rigidbody);
+        v("value", value);
         v("iconTrans", iconTrans);
     }
 

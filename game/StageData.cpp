@@ -3,6 +3,7 @@
 #include "city/City.h"
 #include "city/InstantBuilding.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/data/ComponentRegistry.h"
 
@@ -22,6 +23,23 @@ City* StageData::CreateCity(bool isNightVersion) {
     City* city = root.GetComponent<City>();
     if (!city) city = root.AddComponent<City>();
     city->buildingsParent = buildings;
+    return city;
+}
+
+City* StageData::CreateCityOnTool() {
+    if (!scene()) {
+        log::Error("StageData \"{}\": CreateCityOnTool needs the stage in a scene", gameObject()->name);
+        return nullptr;
+    }
+    GameObject& root = *gameObject();
+    // Inactive placeholders build too: the tool shows the whole layout.
+    std::vector<Ref<InstantBuilding>> placeholders;
+    for (InstantBuilding* b : root.GetComponentsInChildren<InstantBuilding>(true)) placeholders.push_back(b);
+    for (const Ref<InstantBuilding>& b : placeholders)
+        if (b && b->gameObject()->parent()) b->CreateBuilding(*b->gameObject()->parent(), false);
+    City* city = root.AddComponent<City>();
+    root.name = "City";
+    root.DestroyComponentImmediate(this);
     return city;
 }
 

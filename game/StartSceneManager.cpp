@@ -25,7 +25,8 @@ FrameTask StartSceneManager::GameStartCroutine() {
     async = SceneManager::Get().LoadSceneAsync(MAIN_SCENE);
     // The switch to the loaded scene ends this scene, and this task with it.
     while (!async->isDone()) {
-        loadingGauge = GaugeValue(async->progress());
+        gaugeValue_ = GaugeValue(async->progress());
+        if (loadingGauge) loadingGauge->SetValue(gaugeValue_);
         co_await NextFrame{};
     }
     if (async->failed()) log::Error("the scene {} could not be loaded", MAIN_SCENE);

@@ -7,6 +7,7 @@
 #include "platform/core/FrameTask.h"
 #include "platform/core/GameObject.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/ui/Slider.h"
 
 namespace tt {
 
@@ -19,12 +20,13 @@ public:
     std::shared_ptr<SceneLoadOperation> async;
     /// Loading indicator, inactive until the splash has finished.
     Ref<GameObject> loading;
-    /// The gauge's value, 0 to 1 (its slider joins with the 2D layer).
-    float loadingGauge = 0.0f;
+    /// Progress gauge, 0 to 1.
+    Ref<Slider> loadingGauge;
 
     template <class V>
     void Fields(V& v) {
         v("loading", loading);
+        v("loadingGauge", loadingGauge);
     }
 
     void Start() override;
@@ -32,10 +34,14 @@ public:
     /// The gauge for a load progress: the load reports up to 0.9 while it reads the scene, so
     /// 0.9 is a full gauge.
     static float GaugeValue(float progress);
+    /// The value last given to the gauge (kept when the scene has no slider).
+    float gaugeValue() const { return gaugeValue_; }
 
 private:
     FrameTask WaitSplashImage();
     FrameTask GameStartCroutine();
+
+    float gaugeValue_ = 0.0f;
 };
 
 }  // namespace tt

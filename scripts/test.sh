@@ -9,4 +9,6 @@ export ALSOFT_DRIVERS=null
 jobs=$(nproc)
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j"$jobs"
+# Among them: the built-in player plays a whole cycle from an empty data folder, then a second
+# start checks what was kept (tests/app/AutoplayRunTest.cpp).
 ctest --preset dev -j"$jobs"

@@ -19,6 +19,21 @@ void BreakTargetNum::Awake() {
     count_ = ScreenCheck::CommonLength(*this, {{"breakNumIcons", breakNumIcons.size()},
                                                {"crossMarkIcons", crossMarkIcons.size()},
                                                {"iconPositions", iconPositions.size()}});
+    slotHomeX_.clear();
+    for (size_t i = 0; i < count_; ++i)
+        slotHomeX_.push_back(iconPositions[i] ? iconPositions[i]->anchoredPosition().x : 0.0f);
+}
+
+void BreakTargetNum::CentreSlots(int used) {
+    const int n = std::clamp(used, 0, iconCount());
+    if (n == 0 || slotHomeX_.size() != count_) return;
+    float all = 0.0f, first = 0.0f;
+    for (size_t i = 0; i < count_; ++i) all += slotHomeX_[i];
+    for (int i = 0; i < n; ++i) first += slotHomeX_[static_cast<size_t>(i)];
+    const float shift = all / static_cast<float>(count_) - first / static_cast<float>(n);
+    for (int i = 0; i < iconCount(); ++i)
+        if (RectTransform* slot = Slot(i))
+            slot->SetAnchoredPosition({slotHomeX_[static_cast<size_t>(i)] + shift, slot->anchoredPosition().y});
 }
 
 Image* BreakTargetNum::Icon(int i) const {
@@ -46,6 +61,7 @@ void BreakTargetNum::ShowAndAnimation(std::vector<Ref<GameObject>>& remainingTar
     breakedTargetNum = newAllTargetNum - static_cast<int>(remainingTargetList.size());
     gameObject()->SetActive(true);
     const int shown = isAnimePlay ? breakedTargetNum : allTargetNum;
+    CentreSlots(allTargetNum);
     for (int i = 0; i < iconCount(); ++i) {
         if (RectTransform* slot = Slot(i)) slot->gameObject()->SetActive(i < allTargetNum);
         if (Image* icon = Icon(i)) icon->gameObject()->SetActive(i < shown);
@@ -119,6 +135,7 @@ void BreakTargetNum::Show(int newBreakedTargetNum, int newAllTargetNum) {
     breakedTargetNum = newBreakedTargetNum;
     allTargetNum = newAllTargetNum;
     gameObject()->SetActive(true);
+    CentreSlots(allTargetNum);
     for (int i = 0; i < iconCount(); ++i) {
         if (RectTransform* slot = Slot(i)) slot->gameObject()->SetActive(i < allTargetNum);
         if (Image* icon = Icon(i)) icon->gameObject()->SetActive(false);

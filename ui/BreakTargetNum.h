@@ -74,8 +74,12 @@ private:
     Image* Icon(int i) const;
     Image* Cross(int i) const;
     RectTransform* Slot(int i) const;
+    /// Moves the first `used` slots so they sit centred where the whole row stands.
+    void CentreSlots(int used);
 
     size_t count_ = 0;
+    /// The slots' x as the template lays them out.
+    std::vector<float> slotHomeX_;
 };
 
 }  // namespace tt

@@ -55,7 +55,10 @@ void NewFireTypeUI::Show(FireType getFireType, std::function<void()> end) {
     const bool bonus = getFireType == FireType::NONE_OR_NUM;
     if (cannon) cannon->gameObject()->SetActive(!bonus);
     if (coinObj) coinObj->SetActive(bonus);
+    if (fireTypeHeading) fireTypeHeading->SetActive(!bonus);
     if (newFireTypeCamera) newFireTypeCamera->gameObject()->SetActive(true);
+    // Without a picture to show the raw image would be a blank white card.
+    if (cannonImage) cannonImage->gameObject()->SetActive(static_cast<bool>(cannonImage->texture));
     GameManager* gm = GameManager::Instance();
     if (bonus) {
         const int coins = Bonus();

@@ -40,6 +40,8 @@ public:
     int32_t standardGetCoin = 1000;
     int32_t oneClearGetCoin = 500;
     Ref<Button> toNextButton;
+    /// The heading of a new cannon; the bonus case shows its own heading with the coin.
+    Ref<GameObject> fireTypeHeading;
 
     template <class V>
     void Fields(V& v) {
@@ -55,6 +57,7 @@ public:
         v("standardGetCoin", standardGetCoin);
         v("oneClearGetCoin", oneClearGetCoin);
         v("toNextButton", toNextButton);
+        v("fireTypeHeading", fireTypeHeading);
     }
 
     void Awake() override;

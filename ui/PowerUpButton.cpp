@@ -27,6 +27,7 @@ void PowerUpButton::Initialize(PowerUpType type, std::function<void()> end, std:
     powerUpType = type;
     GameManager* gm = GameManager::Instance();
     levelUpManager = gm ? gm->levelUpManager : Ref<LevelUpManager>();
+    if (!buttonSprite) buttonSprite = faceSprite.ptr;
     if (buttonSprite && buttonImage) buttonImage->SetSprite(std::move(buttonSprite));
     Ref<PowerUpButton> self = this;
     if (button)

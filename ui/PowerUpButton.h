@@ -37,6 +37,9 @@ public:
     Ref<LevelUpManager> levelUpManager;
     /// The button has been refreshed at the maximum level before.
     bool isMaxVisual = false;
+    /// The face of a general upgrade (the fire-type one gets its face from the HUD): a
+    /// template copy cannot set its child's sprite, so the copy names it here.
+    Asset<Texture> faceSprite;
 
     template <class V>
     void Fields(V& v) {
@@ -48,6 +51,7 @@ public:
         v("levelText", levelText);
         v("adIcon", adIcon);
         v("max", max);
+        v("faceSprite", faceSprite);
     }
 
     void Awake() override;

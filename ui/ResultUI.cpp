@@ -107,7 +107,10 @@ void ResultUI::Show(bool isClear, int getCoinInGame, bool isBossStage) {
         if (clearAdButton) clearAdButton->interactable = false;
         Delay(clearNoThanksButton, &ResultUI::ClearExit);
     } else if (boss) {
+        // Credited at opening so the result entry's save keeps it; the label still shows the old
+        // balance and the count brings it up on leaving.
         SetBalance(bossHaveCoinText);
+        if (gm) gm->CoinGet(getCoinInGame, true);
         if (getedBossCoinText) getedBossCoinText->text = award;
         if (bossAdButton) bossAdButton->interactable = false;
         if (bossClearAdRateText) bossClearAdRateText->text = rate;
@@ -221,7 +224,6 @@ void ResultUI::BossExit() {
     };
     auto counted = [self, presentation] {
         if (!self) return;
-        if (GameManager* gm = GameManager::Instance()) gm->CoinGet(self->getCoinInGame_, true);
         if (self->progressUI)
             self->progressUI->ShowGoal(presentation);
         else

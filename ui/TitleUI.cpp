@@ -10,9 +10,9 @@
 #include "platform/analytics/Analytics.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/core/WallClock.h"
 #include "platform/data/ComponentRegistry.h"
 #include "platform/tween/Tween.h"
-#include "ui/RewardClock.h"
 #include "ui/ScreenCheck.h"
 
 namespace tt {
@@ -104,7 +104,7 @@ void TitleUI::ShowRewardUI() {
     // Without its panel there is no reward to offer, and no absence is counted towards one.
     if (!rewardUI) return;
     Store& store = SaveStore::Get();
-    const LocalDateTime now = RewardClock::Now();
+    const LocalDateTime now = WallClock::Now();
     const std::string stored = store.GetString(GameManager::SAVE_DATA_LOGIN_TIME, "");
     const std::optional<LocalDateTime> last = stored.empty() ? std::nullopt : StoredLoginTime(stored);
     if (!last) {
@@ -135,7 +135,7 @@ void TitleUI::RewaredGet(int64_t getCoin) {
 
 void TitleUI::Collect(int reward) {
     if (RewardCoin* coins = GetComponent<RewardCoin>()) coins->AddRewardCoin(reward, transform().position(), {});
-    StoreLoginTime(RewardClock::Now());
+    StoreLoginTime(WallClock::Now());
     GameManager* gm = GameManager::Instance();
     if (gm) gm->CoinGet(reward, true);
     Store& store = SaveStore::Get();

@@ -1,7 +1,9 @@
 #include "ui/UIManager.h"
 
 #include "platform/data/ComponentRegistry.h"
+#include "platform/input/AppEvents.h"
 #include "ui/BreakegeRatioGauge.h"
+#include "ui/DebugMenu.h"
 #include "ui/MainGameUI.h"
 #include "ui/ResultUI.h"
 #include "ui/TitleUI.h"
@@ -9,6 +11,29 @@
 namespace tt {
 
 TT_REGISTER_COMPONENT(UIManager);
+
+void UIManager::Start() {
+    SetDebugToolsShown(showDebugToolsAtStart);
+    Ref<UIManager> self = this;
+    debugToggleListener_ = AppEvents::OnDebugToggle([self] {
+        if (self) self->SetDebugToolsShown(!self->debugToolsShown());
+    });
+}
+
+void UIManager::OnDestroy() {
+    if (debugToggleListener_) AppEvents::Remove(debugToggleListener_);
+    debugToggleListener_ = 0;
+}
+
+DebugMenu* UIManager::debugMenu() const {
+    return debugTools ? debugTools->GetComponentInChildren<DebugMenu>(true) : nullptr;
+}
+
+bool UIManager::debugToolsShown() const { return debugTools && debugTools->activeSelf(); }
+
+void UIManager::SetDebugToolsShown(bool shown) {
+    if (debugTools) debugTools->SetActive(shown);
+}
 
 void UIManager::SetLayerActive(Component* layer, bool active) {
     if (layer) layer->gameObject()->SetActive(active);

@@ -1,6 +1,6 @@
 #pragma once
 // Routes between the three screen layers: title, HUD and result. Each call leaves exactly one
-// layer up.
+// layer up. The debug overlays sit above them, hidden unless asked for.
 #include <functional>
 #include <vector>
 
@@ -13,19 +13,34 @@
 
 namespace tt {
 
+class DebugMenu;
+
 class UIManager : public Component {
     TT_COMPONENT(UIManager)
 public:
     Ref<TitleUI> titleUI;
     Ref<MainGameUI> maingameUI;
     Ref<ResultUI> resultUI;
+    /// The debug information and menu, one object.
+    Ref<GameObject> debugTools;
+
+    /// The debug overlays are shown from the start (`--debug-ui`).
+    static inline bool showDebugToolsAtStart = false;
 
     template <class V>
     void Fields(V& v) {
         v("titleUI", titleUI);
         v("maingameUI", maingameUI);
         v("resultUI", resultUI);
+        v("debugTools", debugTools);
     }
+
+    void Start() override;
+    void OnDestroy() override;
+
+    DebugMenu* debugMenu() const;
+    bool debugToolsShown() const;
+    void SetDebugToolsShown(bool shown);
 
     TitleUI* title() const { return titleUI.get(); }
     MainGameUI* main() const { return maingameUI.get(); }
@@ -44,6 +59,8 @@ public:
 private:
     void SetLayerActive(Component* layer, bool active);
     void StoreResultCallbacks(std::function<void()> next, std::function<void(bool)> end);
+
+    int debugToggleListener_ = 0;
 };
 
 }  // namespace tt

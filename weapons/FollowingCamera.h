@@ -1,7 +1,7 @@
 #pragma once
-// The game camera: follows a position target and turns toward a look target, or glues to
-// them; plays shakes. The smoothing and the shakes' motion come with the camera's own part;
-// the flags and targets the game flow sets are here.
+// The game camera: follows a position target and turns toward a look target, each with its
+// own exponential smoothing, or glues to them; plays a short shake. It moves in the late
+// update, before the frame's tweens, so a shake's step is drawn before the follow pulls it back.
 #include <optional>
 
 #include "platform/core/Component.h"
@@ -42,6 +42,8 @@ public:
 
     /// Takes the camera on the same object.
     void Awake() override;
+    /// Moves toward the position target, then turns toward the look target.
+    void LateUpdate() override;
 
     /// The camera on the same object, taken at creation.
     Camera* cameraComp() const;
@@ -59,12 +61,24 @@ public:
                            std::optional<bool> stick = std::nullopt);
     void SetBothFollowScale(float scale) { positionFollowingScale = rotateFollowingScale = scale; }
 
-    /// A strong shake of `shakePower`.
+    /// posFollowTarget's position plus postitionOffset along its right, up and forward axes.
+    Vec3 offsetCameraPos() const;
+    /// lookTarget's position plus gazingPointOffset along its axes.
+    Vec3 offsetGazingPoint() const;
+
+    /// Five random jolts of 0.05 s around the followed point (or, with no live target, around
+    /// where the camera stands): up to `shakePower` sideways, up to `shakePower` upward.
     void VeryShaking(float shakePower);
     /// Power of the last strong shake asked for; 0 before any.
     float lastShakePower() const { return lastShakePower_; }
 
+    static constexpr int SHAKE_MOVES = 5;
+    static constexpr float SHAKE_MOVE_DURATION = 0.05f;
+
 private:
+    void FollowPosition(float dt);
+    void FollowRotation(float dt);
+
     float lastShakePower_ = 0.0f;
     Ref<Camera> cameraComp_;
 };

@@ -18,6 +18,10 @@ namespace {
 constexpr float RAD_TO_DEG = 57.29578f;
 
 bool Screenless() { return Screen::width() <= 0; }
+
+/// No finger down: the mouse drives the gesture, also when the input layer reports its button
+/// as touch 0.
+bool MouseOnly(int count) { return count == 0 || (count == 1 && Input::GetTouch(0).isMouse); }
 }  // namespace
 
 Vec3 TouchAndTap::GetMousePos0To1() {
@@ -50,7 +54,7 @@ float TouchAndTap::GetAngle2Point(Vec2 pos1, Vec2 pos2) {
 void TouchAndTap::Update() {
     if (Screenless()) return;
     const int count = Input::touchCount();
-    if (count == 0) {
+    if (MouseOnly(count)) {
         if (Input::GetMouseButtonDown(0)) StartGesture();
         if (!isTouching) return;
         if (Input::GetMouseButton(0) && touchStayAction) touchStayAction(DragVector());
@@ -95,7 +99,7 @@ void TouchAndTap::FixedUpdate() {
         fixedAngle2Point_ = angle;
         return;
     }
-    const bool dragging = count == 1 ? Input::GetTouch(0).phase == TouchPhase::Moved : Input::GetMouseButton(0);
+    const bool dragging = MouseOnly(count) ? Input::GetMouseButton(0) : Input::GetTouch(0).phase == TouchPhase::Moved;
     if (dragging && touchFixedStayAction) touchFixedStayAction(DragVector());
 }
 

@@ -140,4 +140,14 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> component) {
     return raw;
 }
 
+void GameObject::DestroyComponentImmediate(Component* component) {
+    if (!component || component->gameObject_ != this) return;
+    if (scene_) {
+        scene_->DestroyImmediate(component);
+        return;
+    }
+    auto it = std::find_if(components_.begin(), components_.end(), [&](const auto& p) { return p.get() == component; });
+    if (it != components_.end()) components_.erase(it);
+}
+
 }  // namespace tt

@@ -61,6 +61,9 @@ public:
     /// Attaches a component made elsewhere (the registry, a copy); runs its lifecycle if this
     /// object is live.
     Component* AttachComponent(std::unique_ptr<Component> component);
+    /// Removes a component at once (authoring tools): in a scene it is disabled and destroyed
+    /// first; outside one it simply goes.
+    void DestroyComponentImmediate(Component* component);
 
     template <class T>
     T* GetComponent() const;

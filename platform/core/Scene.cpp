@@ -150,6 +150,18 @@ void Scene::DestroyImmediate(GameObject* object) {
     Detach(*object).reset();
 }
 
+void Scene::DestroyImmediate(Component* component) {
+    if (!component) return;
+    component->destroying_ = true;
+    RunComponentDisable(*component);
+    if (component->awoken_) component->OnDestroy();
+    tasks_->CancelOwnedBy(*component);
+    Unregister(*component);
+    auto& list = component->gameObject_->components_;
+    auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == component; });
+    if (it != list.end()) list.erase(it);
+}
+
 void Scene::FlushDestroyed() {
     // OnDestroy may destroy more; keep going until nothing is queued.
     while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {

@@ -64,6 +64,7 @@ public:
     void Destroy(Component* component);
     /// Destroys at once, for authoring tools outside the frame loop.
     void DestroyImmediate(GameObject* object);
+    void DestroyImmediate(Component* component);
 
     const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
     /// First object with this name, active ones only, searched depth-first from the roots.

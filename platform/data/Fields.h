@@ -77,6 +77,18 @@ struct Asset {
     explicit operator bool() const { return ptr != nullptr; }
 };
 
+/// A bool that can stand in an editor list: std::vector<bool> packs its bits and hands out
+/// no element addresses, which loading, copying and writing need. It reads and writes as a
+/// plain bool (the struct and its only member share an address).
+struct BoolItem {
+    bool value = false;
+    BoolItem() = default;
+    BoolItem(bool v) : value(v) {}
+    operator bool() const { return value; }
+};
+static_assert(std::is_standard_layout_v<BoolItem> && sizeof(BoolItem) == sizeof(bool));
+using BoolList = std::vector<BoolItem>;
+
 template <class T>
 struct IsVector : std::false_type {};
 template <class T, class A>
@@ -123,7 +135,11 @@ struct AssetTarget<Asset<T>> {
 
 template <class T>
 FieldType MakeFieldType() {
-    if constexpr (std::is_same_v<T, bool>) return {FieldKind::Bool, "bool"};
+    if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, BoolItem>) return {FieldKind::Bool, "bool"};
+    else if constexpr (std::is_same_v<T, std::vector<bool>>) {
+        static_assert(sizeof(T) == 0, "a list of bools is a BoolList");
+        return {};
+    }
     else if constexpr (std::is_same_v<T, int32_t>) return {FieldKind::Int32, "int"};
     else if constexpr (std::is_same_v<T, int64_t>) return {FieldKind::Int64, "int64"};
     else if constexpr (std::is_same_v<T, float>) return {FieldKind::Float, "float"};

@@ -404,6 +404,12 @@ GameObject* Resources::Load(std::string_view path) {
     return raw;
 }
 
+bool Resources::Exists(std::string_view path) {
+    if (State().templates.count(path)) return true;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(AssetPath("Resources/" + std::string(path) + ".json"), ec);
+}
+
 GameObject* Resources::AddFromText(std::string_view path, std::string_view text) {
     std::string key(path);
     ResourceState& s = State();

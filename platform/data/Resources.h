@@ -31,6 +31,9 @@ public:
         GameObject* go = Load(path);
         return go ? go->GetComponent<T>() : nullptr;
     }
+    /// Whether a template is loaded or its file exists at `path`; quiet, for callers that
+    /// report a missing template in their own words.
+    static bool Exists(std::string_view path);
     /// Registers a template from JSON text under `path`, replacing any loaded one (tests,
     /// tools). Returns its root, or null when the text is unusable.
     static GameObject* AddFromText(std::string_view path, std::string_view json);

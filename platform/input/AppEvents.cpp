@@ -5,9 +5,11 @@
 namespace tt {
 namespace {
 
+enum class Kind { Pause, Resume, DebugToggle };
+
 struct Entry {
     int id;
-    bool pause;
+    Kind kind;
     AppEvents::Listener listener;
 };
 
@@ -22,23 +24,24 @@ State& S() {
     return s;
 }
 
-int Add(bool pause, AppEvents::Listener listener) {
+int Add(Kind kind, AppEvents::Listener listener) {
     int id = S().nextId++;
-    S().listeners.push_back({id, pause, std::move(listener)});
+    S().listeners.push_back({id, kind, std::move(listener)});
     return id;
 }
 
-void Notify(bool pause) {
+void Notify(Kind kind) {
     // A copy: a listener may add or remove listeners.
     std::vector<Entry> now = S().listeners;
     for (const Entry& e : now)
-        if (e.pause == pause && e.listener) e.listener();
+        if (e.kind == kind && e.listener) e.listener();
 }
 
 }  // namespace
 
-int AppEvents::OnPause(Listener listener) { return Add(true, std::move(listener)); }
-int AppEvents::OnResume(Listener listener) { return Add(false, std::move(listener)); }
+int AppEvents::OnPause(Listener listener) { return Add(Kind::Pause, std::move(listener)); }
+int AppEvents::OnResume(Listener listener) { return Add(Kind::Resume, std::move(listener)); }
+int AppEvents::OnDebugToggle(Listener listener) { return Add(Kind::DebugToggle, std::move(listener)); }
 
 void AppEvents::Remove(int id) {
     std::erase_if(S().listeners, [&](const Entry& e) { return e.id == id; });
@@ -52,15 +55,17 @@ void AppEvents::RemoveAll() {
 void AppEvents::Pause() {
     if (S().paused) return;
     S().paused = true;
-    Notify(true);
+    Notify(Kind::Pause);
 }
 
 void AppEvents::Resume() {
     if (!S().paused) return;
     S().paused = false;
-    Notify(false);
+    Notify(Kind::Resume);
 }
 
 bool AppEvents::paused() { return S().paused; }
+
+void AppEvents::DebugToggle() { Notify(Kind::DebugToggle); }
 
 }  // namespace tt

@@ -195,6 +195,7 @@ void BuildSnapshot() {
         if (Input::mouseAsTouch && (s.held[0] || s.up[0])) {
             Touch t;
             t.fingerId = 0;
+            t.isMouse = true;
             t.position = s.mouse;
             t.deltaPosition = s.down[0] ? Vec2(0.0f) : s.mouse - s.mouseLastFrame;
             t.phase = s.down[0]                           ? TouchPhase::Began

@@ -17,6 +17,9 @@ struct Touch {
     /// Movement since the previous frame.
     Vec2 deltaPosition{0.0f};
     TouchPhase phase = TouchPhase::Began;
+    /// Made from the left mouse button (Input::mouseAsTouch): a held button is a drag even on
+    /// frames where the pointer stands still, which a finger reports as Stationary.
+    bool isMouse = false;
 };
 
 /// One raw event as the window or the injector delivers it.

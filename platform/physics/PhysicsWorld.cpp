@@ -7,6 +7,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <numeric>
 
 #include "platform/core/GameObject.h"
@@ -164,7 +166,7 @@ struct PhysicsWorld::Impl {
         Vec3 seenPosition{0.0f};  // the object's pose when last read or written
         Quat seenRotation{1, 0, 0, 0};
         Vec3 seenScale{1.0f};
-        std::unique_ptr<btCollisionShape> btShape;
+        std::shared_ptr<btCollisionShape> btShape;  // boxes of one size share theirs
         std::unique_ptr<btRigidBody> bt;
         Vec3 preVelocity{0.0f};
         Vec3 preAngularVelocity{0.0f};
@@ -336,14 +338,28 @@ struct PhysicsWorld::Impl {
         return btTransform(ToBt(b.shape.rotation), ToBt(b.shape.center));
     }
 
-    std::unique_ptr<btCollisionShape> MakeShape(const Body& b) const {
-        if (!b.collider) return std::make_unique<btEmptyShape>();
-        if (b.shape.kind == ShapeKind::Sphere) return std::make_unique<btSphereShape>(b.shape.radius);
-        auto box = std::make_unique<btBoxShape>(ToBt(b.shape.halfExtents));
-        float margin = std::min(tuning.boxMargin, 0.5f * b.minExtent());
+    std::shared_ptr<btCollisionShape> MakeShape(const Body& b) {
+        if (!b.collider) return std::make_shared<btEmptyShape>();
+        if (b.shape.kind == ShapeKind::Sphere) return std::make_shared<btSphereShape>(b.shape.radius);
+        const float margin = std::min(tuning.boxMargin, 0.5f * b.minExtent());
+        // A city is thousands of boxes of a handful of sizes: one shape per size keeps them
+        // in cache. Shapes are never changed after creation, so sharing is safe.
+        const BoxKey key{b.shape.halfExtents.x, b.shape.halfExtents.y, b.shape.halfExtents.z, margin};
+        if (auto it = boxShapes.find(key); it != boxShapes.end())
+            if (std::shared_ptr<btCollisionShape> shared = it->second.lock()) return shared;
+        auto box = std::make_shared<btBoxShape>(ToBt(b.shape.halfExtents));
         if (margin != box->getMargin()) box->setMargin(margin);
+        boxShapes[key] = box;
         return box;
     }
+
+    size_t BoxShapeCount() const {
+        return static_cast<size_t>(std::count_if(boxShapes.begin(), boxShapes.end(),
+                                                 [](const auto& entry) { return !entry.second.expired(); }));
+    }
+
+    using BoxKey = std::array<float, 4>;  // half extents and margin
+    std::map<BoxKey, std::weak_ptr<btCollisionShape>> boxShapes;
 
     float Mass(const Body& b) const { return b.motion == Motion::Dynamic ? b.rigidbody->mass_ : 0.0f; }
 
@@ -1034,6 +1050,8 @@ void PhysicsWorld::SetTuning(const PhysicsTuning& tuning) {
 }
 
 void PhysicsWorld::SetRestoreVelocityOnRelease(bool restore) { impl_->restoreVelocityOnRelease = restore; }
+
+size_t PhysicsWorld::boxShapeCount() const { return impl_->BoxShapeCount(); }
 
 size_t PhysicsWorld::bodyCount() const {
     size_t n = 0;

@@ -71,6 +71,8 @@ public:
     /// Bodies in the world, and those of them Bullet is simulating this step.
     size_t bodyCount() const;
     size_t awakeBodyCount() const;
+    /// Distinct box shapes in use: boxes of one world size (and margin) share one.
+    size_t boxShapeCount() const;
 
 private:
     friend class Collider;

@@ -28,6 +28,8 @@ struct Window::Native {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     bool watching = false;
+    /// The window's size in window units when it last had portrait proportions.
+    Window::Size portrait;
     ~Native() {
         if (watching) SDL_DelEventWatch(&WatchLifecycle, nullptr);
         if (context) SDL_GL_DeleteContext(context);
@@ -113,9 +115,39 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& o) {
     SDL_GL_MakeCurrent(native->window, native->context);
     if (SDL_GL_SetSwapInterval(o.vsync ? 1 : 0) != 0 && o.vsync)
         log::Info("vsync is not available here ({}); the frame loop keeps its own time", SDL_GetError());
+    SDL_GetWindowSize(native->window, &native->portrait.w, &native->portrait.h);
     std::unique_ptr<Window> win(new Window(std::move(native), o.gles));
     win->UpdateSize();
     return win;
+}
+
+Window::Size Window::PortraitSize(Size before, Size now) {
+    if (now.w <= 0 || now.h <= 0) return now;
+    const int dw = std::abs(now.w - before.w);
+    const int dh = std::abs(now.h - before.h);
+    Size out = now;
+    if (dw >= dh)
+        out.h = static_cast<int>(std::lround(now.w * 16.0 / 9.0));
+    else
+        out.w = static_cast<int>(std::lround(now.h * 9.0 / 16.0));
+    return out;
+}
+
+void Window::KeepPortrait() {
+    // A maximised or full-screen window takes the screen's shape; the 2D layer letterboxes.
+    if (SDL_GetWindowFlags(native_->window) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP))
+        return;
+    Size now;
+    SDL_GetWindowSize(native_->window, &now.w, &now.h);
+    Size want = PortraitSize(native_->portrait, now);
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(native_->window), &usable) == 0 && usable.h > 0 &&
+        want.h > usable.h) {
+        want.h = usable.h;
+        want.w = static_cast<int>(std::lround(usable.h * 9.0 / 16.0));
+    }
+    if (want != now) SDL_SetWindowSize(native_->window, want.w, want.h);
+    native_->portrait = want;
 }
 
 void Window::UpdateSize() {
@@ -173,9 +205,14 @@ bool Window::PollEvents() {
                     case SDL_WINDOWEVENT_FOCUS_LOST: AppEvents::Pause(); break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED: AppEvents::Resume(); break;
                     case SDL_WINDOWEVENT_CLOSE: closing_ = true; break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED: KeepPortrait(); break;
                     default: break;
                 }
                 UpdateSize();
+                break;
+            case SDL_KEYDOWN:
+                // Escape on a desktop, the back key on a phone: leave, keeping what was stored.
+                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) closing_ = true;
                 break;
             case SDL_FINGERDOWN:
                 InputInjector::TouchDown(e.tfinger.fingerId, fingerPixels(e.tfinger.x, e.tfinger.y));

@@ -1,7 +1,8 @@
 #pragma once
-// The game's window with its GL context (SDL2): portrait, resizable, scaled to fit the
+// The game's window with its GL context (SDL2): portrait, resizable at 9:16, scaled to fit the
 // desktop. Its event pump feeds touches and the mouse to InputInjector, the app's trips to
-// the background to AppEvents, and its size to Screen.
+// the background (and losing the focus) to AppEvents, and its size to Screen. Escape or
+// closing the window ends it.
 #include <memory>
 #include <string>
 
@@ -37,11 +38,21 @@ public:
     /// The SDL video driver in use ("x11", "offscreen", ...).
     std::string videoDriver() const;
 
+    /// The 9:16 size nearest a window the user resized from `before` to `now`: the side that
+    /// changed more leads and the other follows it.
+    struct Size {
+        int w = 0;
+        int h = 0;
+        friend bool operator==(const Size&, const Size&) = default;
+    };
+    static Size PortraitSize(Size before, Size now);
+
     struct Native;
 
 private:
     Window(std::unique_ptr<Native> native, bool gles);
     void UpdateSize();
+    void KeepPortrait();
     std::unique_ptr<Native> native_;
     bool gles_ = false;
     bool closing_ = false;

@@ -53,6 +53,7 @@ std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(std::string nam
     auto op = std::make_shared<SceneLoadOperation>();
     op->name_ = name;
     load_ = std::make_unique<Load>();
+    loadFailed_ = false;
     load_->op = op;
     load_->file = Resources::AssetPath("scenes/" + name + ".json");
     load_->builder = std::make_unique<SceneBuilder>(load_->file);
@@ -71,6 +72,7 @@ bool SceneManager::RunUnit(Load& load) {
         log::Error("scene {} not loaded: {}", load.op->name_, why);
         load.op->failed_ = true;
         load.op->done_ = true;
+        loadFailed_ = true;
         load_.reset();
         return false;
     };
@@ -150,6 +152,7 @@ void SceneManager::Frame(float unscaledDelta) {
 
 void SceneManager::Reset() {
     load_.reset();
+    loadFailed_ = false;
     active_.reset();
 }
 

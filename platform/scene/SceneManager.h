@@ -46,6 +46,8 @@ public:
     /// Starts a background load; a load already running is replaced.
     std::shared_ptr<SceneLoadOperation> LoadSceneAsync(std::string name);
     bool isLoading() const { return load_ != nullptr; }
+    /// True once a background load has failed, until the next load starts.
+    bool loadFailed() const { return loadFailed_; }
 
     /// Headless runs do a fixed number of units per frame so they repeat exactly; a window
     /// gives the load a time budget per frame (at least one unit).
@@ -64,6 +66,7 @@ private:
 
     std::unique_ptr<Scene> active_;
     std::unique_ptr<Load> load_;
+    bool loadFailed_ = false;
     int unitBudget_ = 4;
     double timeBudgetMs_ = -1.0;
 };

@@ -1,5 +1,6 @@
 #include "platform/ui/Image.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/Log.h"
@@ -70,6 +71,43 @@ void Image::SetSprite(std::shared_ptr<Texture> texture) {
     sprite.ptr = std::move(texture);
 }
 
+void Image::AddSliced(UIMesh& mesh, const Rect& r) {
+    const std::shared_ptr<Texture>& tex = sprite.ptr;
+    if (!tex || tex->width <= 0 || tex->height <= 0) {
+        mesh.AddQuad(r.min(), r.max(), Vec2(0.0f), Vec2(1.0f), color);
+        return;
+    }
+    const Vec2 texSize(static_cast<float>(tex->width), static_cast<float>(tex->height));
+    // Data may hold anything: borders stay inside the sprite and are never negative.
+    auto clampPair = [](float a, float b, float limit) {
+        a = std::isfinite(a) ? std::max(a, 0.0f) : 0.0f;
+        b = std::isfinite(b) ? std::max(b, 0.0f) : 0.0f;
+        const float sum = a + b;
+        if (sum > limit && sum > 0.0f) {
+            a *= limit / sum;
+            b *= limit / sum;
+        }
+        return Vec2(a, b);
+    };
+    const Vec2 bx = clampPair(border.x, border.z, texSize.x);
+    const Vec2 by = clampPair(border.y, border.w, texSize.y);
+    const float scale = std::isfinite(borderScale) && borderScale > 0.0f ? borderScale : 1.0f;
+    // A rectangle narrower than its two borders shrinks them alike, as a smaller panel would.
+    const Vec2 wx = clampPair(bx.x * scale, bx.y * scale, std::max(r.width, 0.0f));
+    const Vec2 wy = clampPair(by.x * scale, by.y * scale, std::max(r.height, 0.0f));
+    const float xs[4] = {r.x, r.x + wx.x, r.x + r.width - wx.y, r.x + r.width};
+    const float ys[4] = {r.y, r.y + wy.x, r.y + r.height - wy.y, r.y + r.height};
+    const float us[4] = {0.0f, bx.x / texSize.x, 1.0f - bx.y / texSize.x, 1.0f};
+    const float vs[4] = {0.0f, by.x / texSize.y, 1.0f - by.y / texSize.y, 1.0f};
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) {
+            if (row == 1 && col == 1 && !fillCenter) continue;
+            if (xs[col + 1] - xs[col] <= 0.0f || ys[row + 1] - ys[row] <= 0.0f) continue;
+            mesh.AddQuad({xs[col], ys[row]}, {xs[col + 1], ys[row + 1]}, {us[col], vs[row]},
+                         {us[col + 1], vs[row + 1]}, color);
+        }
+}
+
 void Image::PopulateMesh(UIMesh& mesh, float) {
     RectTransform* rt = rectTransform();
     if (!rt) return;
@@ -82,6 +120,10 @@ void Image::PopulateMesh(UIMesh& mesh, float) {
         r = {r.center().x - size.x * 0.5f, r.center().y - size.y * 0.5f, size.x, size.y};
     }
     mesh.UseTexture(tex);
+    if (imageType == ImageType::Sliced) {
+        AddSliced(mesh, r);
+        return;
+    }
     Vec2 uvMin(0.0f), uvMax(1.0f);
     // Data may hold any number; the setter is not the only way in.
     float amount = std::isnan(fillAmount_) ? 0.0f : math::Clamp01(fillAmount_);

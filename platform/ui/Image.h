@@ -1,5 +1,6 @@
 #pragma once
-// A sprite (or plain colour) in a rectangle, optionally filled part-way: the gauges.
+// A sprite (or plain colour) in a rectangle, optionally filled part-way (the gauges) or
+// sliced in nine so a stretched panel keeps its corners.
 #include <cstdint>
 #include <memory>
 
@@ -9,10 +10,10 @@
 
 namespace tt {
 
-enum class ImageType : int32_t { Simple, Filled };
+enum class ImageType : int32_t { Simple, Filled, Sliced };
 template <>
 struct EnumNames<ImageType> {
-    static constexpr const char* names[] = {"Simple", "Filled"};
+    static constexpr const char* names[] = {"Simple", "Filled", "Sliced"};
 };
 
 enum class FillMethod : int32_t { Horizontal, Vertical, Radial360 };
@@ -35,6 +36,12 @@ public:
     bool fillClockwise = true;
     /// Shrinks the drawn picture to the sprite's aspect ratio inside the rectangle.
     bool preserveAspect = false;
+    /// Sliced: the sprite's unstretched borders in its pixels (left, bottom, right, top).
+    Vec4 border{0.0f};
+    /// Sliced: local units per sprite pixel of the borders.
+    float borderScale = 1.0f;
+    /// Sliced: false leaves the middle out (a frame).
+    bool fillCenter = true;
 
     template <class V>
     void Fields(V& v) {
@@ -46,6 +53,9 @@ public:
         v("fillClockwise", fillClockwise);
         v("fillAmount", fillAmount_);
         v("preserveAspect", preserveAspect);
+        v("border", border);
+        v("borderScale", borderScale);
+        v("fillCenter", fillCenter);
     }
 
     /// Share of the picture shown when imageType is Filled, 0..1.
@@ -57,6 +67,8 @@ public:
     void PopulateMesh(UIMesh& mesh, float pixelsPerUnit) override;
 
 private:
+    void AddSliced(UIMesh& mesh, const Rect& r);
+
     float fillAmount_ = 1.0f;
 };
 

@@ -221,6 +221,8 @@ TEST_F(CityFixture, AMissingTemplateGivesItsLineAndLeavesThePlaceholder) {
                             "建物データを読み込めませんでした　読み込もうとしたステージプレハブ：Pr"
                             "efabs/Buildings/Castle"),
               1);
+    // The game's own line is the only one: the template store is asked quietly first.
+    EXPECT_EQ(capture.errors().size(), 1u);
     EXPECT_TRUE(placeholder->activeSelf());
     EXPECT_EQ(city->buildingsParent->children().size(), 0u);
 }

@@ -87,9 +87,11 @@ inline void AddGameTemplates() {
     Resources::AddFromText("Prefabs/Stages/BossA", StageTemplate("BossA"));
     Resources::AddFromText("Prefabs/Buildings/Placeholder", R"({"name": "Placeholder", "components": [{"type": "Building"}]})");
     Resources::AddFromText("Prefabs/Effects/GetCoinNum", R"({"name": "GetCoinNum",
-        "components": [{"type": "GetCoinNumEffect", "delayApearMaxFlame": 6, "iconTrans": {"ref": "Icon"}},
-                       {"type": "AudioSource", "playOnAwake": false}],
-        "children": [{"name": "Icon"}]})");
+        "components": [{"type": "GetCoinNumEffect", "delayApearMaxFlame": 6, "iconTrans": {"ref": "Icon"},
+                        "value": {"ref": "Value"}},
+                       {"type": "AudioSource", "playOnAwake": false},
+                       {"type": "RigidBody", "isKinematic": true, "useGravity": false}],
+        "children": [{"name": "Icon"}, {"name": "Value", "components": [{"type": "TextMesh3D"}]}]})");
 }
 
 /// The main scene; `controllerExtra` adds fields to the GameManager entry.
@@ -115,7 +117,7 @@ inline std::string MainSceneJson(const std::string& controllerExtra = {}) {
      "nameList": ["Standard", "Rapid", "Radial", "Pierce"], "getedClearNumList": [0, 1, 2, 3],
      "speedRatioList": [1.0, 0.8, 0.9, 1.2]},
     {"type": "LevelUpManager", "getCoinOneLevelValue": 0.1, "additionalShellsOneLevelValue": 1},
-    {"type": "SkyBoxManager", "brightness": [1, 1, 0.5], "reflectedPower": [1, 1, 0.5], "isNightSkyBox": [0, 0, 1]}
+    {"type": "SkyBoxManager", "brightness": [1, 1, 0.5], "reflectedPower": [1, 1, 0.5], "isNightSkyBox": [false, false, true]}
   ]},
   {"name": "MainCamera", "position": [0, 5, -10], "components": [{"type": "Camera"}, {"type": "FollowingCamera"}]},
   {"name": "Cannon", "components": [{"type": "Cannon", "initRemainingShells": 3,

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "GameFixture.h"
+#include "platform/physics/RigidBody.h"
 #include "platform/core/Locale.h"
 
 namespace tt::test {
@@ -66,7 +67,8 @@ TEST_F(GameManagerCoinTest, CreditsInPlayShowANumberAndRefreshTheHud) {
     EXPECT_EQ(hud().getCoinText, "COINS 47") << "the digit run in the label is replaced";
     ASSERT_EQ(gm->coinEffectsList.size(), 1u);
     GetCoinNumEffect* number = gm->coinEffectsList[0]->GetComponent<GetCoinNumEffect>();
-    EXPECT_EQ(number->value, "7");
+    ASSERT_TRUE(number->value);
+    EXPECT_EQ(number->value->text, "7");
     EXPECT_EQ(gm->coinEffectsList[0]->transform.position(), Vec3(1, 2, 3));
     gm->CoinPayment(10);
     EXPECT_EQ(hud().getCoinText, "COINS 37");
@@ -89,7 +91,7 @@ TEST_F(GameManagerCoinTest, ZeroCoinsShowAZeroButLeaveTheHudAlone) {
     gm->CoinGetInGame(0, {0, 0, 0});
     EXPECT_EQ(hud().getCoinText, before);
     ASSERT_EQ(gm->coinEffectsList.size(), 1u);
-    EXPECT_EQ(gm->coinEffectsList[0]->GetComponent<GetCoinNumEffect>()->value, "0");
+    EXPECT_EQ(gm->coinEffectsList[0]->GetComponent<GetCoinNumEffect>()->value->text, "0");
 }
 
 TEST_F(GameManagerCoinTest, NumbersAppearStaggeredAndASingleFrameBoundShowsThemAtOnce) {
@@ -155,7 +157,7 @@ TEST_F(GetCoinNumEffectTest, AmountUsesTheLocalesGroupSeparators) {
     InMainGame();
     ASSERT_TRUE(Locale::SetCulture("en-US"));
     gm->CoinGetInGame(1234567, {0, 0, 0});
-    EXPECT_EQ(gm->coinEffectsList.back()->GetComponent<GetCoinNumEffect>()->value, "1,234,567");
+    EXPECT_EQ(gm->coinEffectsList.back()->GetComponent<GetCoinNumEffect>()->value->text, "1,234,567");
     Locale::UseEnvironmentCulture();
 }
 
@@ -174,13 +176,18 @@ TEST_F(GetCoinNumEffectTest, RisesWhileTheIconTurnsWholeTurnsThenRemovesItself) 
     EXPECT_FALSE(number);
 }
 
-TEST_F(GetCoinNumEffectTest, TheUfoNumberRemovesItselfAfterItsLifeTime) {
+TEST_F(GetCoinNumEffectTest, TheUfoNumberIsThrownAndRemovesItselfAfterItsLifeTime) {
     InMainGame();
     gm->CoinGetInGameUFO(0, {0, 0, 0}, {0, 5, 0});
     Ref<GameObject> number = gm->coinEffectsList.back();
     EXPECT_TRUE(number->activeSelf()) << "thrown at once, no delay";
+    RigidBody* body = number->GetComponent<RigidBody>();
+    ASSERT_NE(body, nullptr);
+    EXPECT_FALSE(body->isKinematic());
+    EXPECT_TRUE(body->useGravity());
     Frames(static_cast<int>(0.7f / FRAME));
-    EXPECT_TRUE(number);
+    ASSERT_TRUE(number);
+    EXPECT_LT(number->transform.position().y, -0.5f) << "a weak throw, then it falls";
     Frames(10);
     EXPECT_FALSE(number);
 }

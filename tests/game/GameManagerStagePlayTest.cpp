@@ -77,6 +77,35 @@ TEST_F(GameManagerStagePlayTest, ShotCycleMovesTheHudThroughItsStates) {
     EXPECT_EQ(gm->nowScene(), S::MAIN_GAME);
 }
 
+TEST_F(GameManagerStagePlayTest, TheFireButtonMovesTheHudOnlyWhenAShellLeaves) {
+    StartAt(0);
+    gm->cannon->remainingShells = 0;
+    const std::string shown = hud().remainingShellsNumText;
+    hud().OnFireButton();
+    EXPECT_EQ(hud().uIState(), UI::PowerUp) << "no shell left: nothing flies, nothing to follow";
+    EXPECT_EQ(hud().remainingShellsNumText, shown);
+
+    gm->cannon->remainingShells = 2;
+    hud().OnFireButton();
+    ASSERT_EQ(hud().uIState(), UI::Fire);
+    EXPECT_EQ(hud().remainingShellsNumText, "1");
+    hud().OnFireButton();  // the shot is still flying
+    EXPECT_EQ(gm->cannon->remainingShells, 1);
+    EXPECT_EQ(hud().remainingShellsNumText, "1");
+    EXPECT_EQ(hud().uIState(), UI::Fire);
+}
+
+TEST_F(GameManagerStagePlayTest, AShotEndingWhileTheControllerGoesStartsNoWait) {
+    StartAt(0);
+    hud().OnFireButton();
+    ScopedLogCapture capture;
+    Ref<Cannon> cannon = gm->cannon;
+    scene->Destroy(gm->gameObject());  // the scene ending under a flying shot
+    cannon->fireEndedAction();
+    EXPECT_TRUE(capture.errors().empty()) << capture.errors().front();
+    EXPECT_EQ(hud().uIState(), UI::Fire) << "nothing to watch any more";
+}
+
 TEST_F(GameManagerStagePlayTest, AClearDuringTheViewTimeHidesTheTapHintForGood) {
     StartAt(1);
     hud().OnFireButton();
@@ -266,9 +295,10 @@ TEST_F(GameManagerStagePlayTest, CycleEndResetsSixKindsAndKeepsCoinGainCoinsAndC
         auto kind = static_cast<Kind>(i);
         EXPECT_EQ(gm->levelUpManager->GetLevel(kind), kind == Kind::GET_COIN ? 5 : 1) << i;
     }
-    EXPECT_EQ(gm->playerCoin(), 50) << "the boss panel pays after its count";
-    EXPECT_EQ(result().getCoinInGame(), static_cast<int>(std::ceil(gm->levelUpManager->status_getCoin() * 1000.0f)))
-        << "the reward of the last position, although progress is already 0";
+    const int award = static_cast<int>(std::ceil(gm->levelUpManager->status_getCoin() * 1000.0f));
+    EXPECT_EQ(result().getCoinInGame(), award) << "the reward of the last position, although progress is already 0";
+    EXPECT_EQ(gm->playerCoin(), 50 + award) << "the boss panel pays when it opens";
+    EXPECT_EQ(OnDisk().GetInt("HaveCoin", -1), 50 + award) << "and the result entry's save keeps it";
     EXPECT_TRUE(gm->isFirstUfoApper());
     EXPECT_EQ(OnDisk().GetInt("FirstUFO", -1), 1);
     EXPECT_EQ(OnDisk().GetInt("clearCount", -1), 1);

@@ -108,6 +108,25 @@ TEST(GameUtilitiesTest, CenterIsTheMiddleOfCollidersThenRenderersInactiveOnesInc
     EXPECT_EQ(GameManager::GetCenterPosition(*target), Vec3(-1, 1, 0));
 }
 
+TEST(GameUtilitiesTest, TheCentreTakesThePlatformsCollidersAndRenderersInactiveOnesToo) {
+    BoundsSources::CollectFromPlatform();
+    Scene scene;
+    ASSERT_TRUE(LoadSceneFromText(scene, R"({"objects": [
+        {"name": "Building", "position": [0, 1, 0], "components": [{"type": "BoxCollider", "size": [2, 2, 2]}],
+         "children": [{"name": "Roof", "active": false, "position": [10, 0, 0], "scale": [2, 2, 2],
+                       "components": [{"type": "MeshRenderer", "mesh": {"asset": "builtin/Cube"}}]}]}]})",
+                                  "Bounds"));
+    GameObject* building = scene.Find("Building");
+    ASSERT_NE(building, nullptr);
+    // Collider x -1..1, the hidden roof 9..11 (a unit cube scaled 2); y 0..2 both.
+    const Vec3 centre = GameManager::GetCenterPosition(*building);
+    EXPECT_NEAR(centre.x, 5.0f, 1e-4f);
+    EXPECT_NEAR(centre.y, 1.0f, 1e-4f);
+    EXPECT_NEAR(centre.z, 0.0f, 1e-4f);
+    BoundsSources::colliders = nullptr;
+    BoundsSources::renderers = nullptr;
+}
+
 TEST(GameUtilitiesTest, ChildrenComeDepthFirstParentsFirstAndTheListIsNotCleared) {
     Scene scene;
     GameObject* root = scene.CreateObject("Root");

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "GameFixture.h"
+#include "city/Building.h"
 #include "platform/core/Random.h"
 
 namespace tt::test {
@@ -149,6 +150,39 @@ TEST_F(StageDataLoaderTest, NightPositionsBuildTheCityAndItsStageDataIsDisabled)
     ASSERT_TRUE(gm->city->buildingsParent);
     EXPECT_EQ(gm->city->buildingsParent->name, "Buildings");
     EXPECT_FALSE(gm->city->GetComponent<StageData>()->enabled());
+}
+
+// ---- The authoring form -------------------------------------------------------------------
+
+TEST_F(StageDataLoaderTest, TheToolFormBuildsBesideEachPlaceholderAndLeavesAPlainCity) {
+    Resources::AddFromText("Prefabs/Stages/Tool", R"({"name": "Tool", "components": [{"type": "StageData"}],
+        "children": [{"name": "Block", "children": [
+                        {"name": "Placeholder", "position": [4, 0, 0], "components": [{"type": "InstantBuilding"}]}]},
+                     {"name": "Placeholder", "active": false, "components": [{"type": "InstantBuilding"}]}]})");
+    scene = std::make_unique<Scene>("Tool");
+    GameObject* root = scene->Instantiate(*Resources::Load("Prefabs/Stages/Tool"));
+    City* city = root->GetComponent<StageData>()->CreateCityOnTool();
+    ASSERT_NE(city, nullptr);
+    EXPECT_EQ(root->name, "City");
+    EXPECT_EQ(root->GetComponent<City>(), city);
+    EXPECT_EQ(root->GetComponent<StageData>(), nullptr) << "removed at once, not at a frame's end";
+    EXPECT_EQ(root->transform.Find("Buildings"), nullptr) << "no Buildings object in the tool form";
+
+    GameObject& block = root->transform.Find("Block")->gameObject();
+    ASSERT_EQ(block.children().size(), 2u) << "the building stands beside its placeholder";
+    GameObject& built = *block.children()[1];
+    EXPECT_NE(built.GetComponent<Building>(), nullptr);
+    EXPECT_EQ(built.name, "Placeholder");
+    EXPECT_EQ(built.transform.position(), Vec3(4, 0, 0));
+    EXPECT_EQ(root->children().size(), 3u) << "the inactive placeholder builds as well";
+}
+
+TEST_F(StageDataLoaderTest, TheToolFormRefusesATreeOutsideAScene) {
+    GameObject* t = Resources::AddFromText("Prefabs/Stages/Loose", StageTemplate("Loose"));
+    ScopedLogCapture capture;
+    EXPECT_EQ(t->GetComponent<StageData>()->CreateCityOnTool(), nullptr);
+    EXPECT_EQ(capture.Count(Level::Error, "needs the stage in a scene"), 1);
+    EXPECT_NE(t->GetComponent<StageData>(), nullptr);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "platform/data/ComponentRegistry.h"
 #include "platform/data/Resources.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Slider.h"
 
 namespace tt::test {
 namespace {
@@ -31,6 +33,7 @@ struct StartSceneManagerTest : ::testing::Test {
     SceneManager& manager = SceneManager::Get();
     Ref<StartSceneManager> starter;
     Ref<GameObject> loading;
+    Ref<Slider> gaugeSlider;
 
     StartSceneManagerTest() {
         std::filesystem::create_directories(root / "scenes");
@@ -42,6 +45,10 @@ struct StartSceneManagerTest : ::testing::Test {
         loading->SetActive(false);
         auto made = std::make_unique<StartSceneManager>();
         made->loading = loading;
+        GameObject* gaugeObject = start.CreateObject("Gauge", loading.get());
+        gaugeObject->AddComponent<RectTransform>();
+        gaugeSlider = gaugeObject->AddComponent<Slider>();
+        made->loadingGauge = gaugeSlider;
         starter = static_cast<StartSceneManager*>(start.CreateObject("StartSceneManager")->AttachComponent(std::move(made)));
     }
     ~StartSceneManagerTest() override {
@@ -104,9 +111,11 @@ TEST_F(StartSceneManagerTest, ALargeMainSceneLoadsOverSeveralFramesBeforeAnyCrea
         EXPECT_LE(op->progress(), 0.9f);
         EXPECT_EQ(CreationCounter::created, 0) << "no creation call before the switch";
         ASSERT_TRUE(starter) << "the start scene lives until the switch";
-        EXPECT_GE(starter->loadingGauge, lastGauge) << "the gauge never runs backwards";
-        EXPECT_LE(starter->loadingGauge, 1.0f);
-        lastGauge = starter->loadingGauge;
+        EXPECT_GE(starter->gaugeValue(), lastGauge) << "the gauge never runs backwards";
+        EXPECT_LE(starter->gaugeValue(), 1.0f);
+        ASSERT_TRUE(gaugeSlider);
+        EXPECT_FLOAT_EQ(gaugeSlider->value(), starter->gaugeValue()) << "the slider shows the gauge";
+        lastGauge = starter->gaugeValue();
         manager.Frame(STEP);
         ++frames;
     }

@@ -45,6 +45,24 @@ public:
     }
 };
 
+TEST_F(BreakTargetNumTest, TheSlotsInUseSitCentredAndEvenlySpaced) {
+    Make();
+    auto rowX = [&](int i) { return row->iconPositions[static_cast<size_t>(i)]->anchoredPosition().x; };
+    const float spacing = rowX(1) - rowX(0);
+    ASSERT_GT(spacing, 0.0f);
+    for (int n : {1, 3, 10, 4}) {
+        SCOPED_TRACE(n);
+        std::vector<Ref<GameObject>> targets = Targets(std::vector<float>(static_cast<size_t>(n), 0.0f));
+        row->ShowAndAnimation(targets, n, false);
+        float sum = 0.0f;
+        for (int i = 0; i < n; ++i) sum += rowX(i);
+        EXPECT_NEAR(sum / static_cast<float>(n), 0.0f, 0.01f) << "centred under the row's middle";
+        for (int i = 1; i < n; ++i) EXPECT_NEAR(rowX(i) - rowX(i - 1), spacing, 0.01f);
+    }
+    row->Show(0, 2);
+    EXPECT_NEAR(rowX(0) + rowX(1), 0.0f, 0.01f) << "the result's row as well";
+}
+
 TEST_F(BreakTargetNumTest, IconsFlyOutOfTheTargetsLeftmostFirstIntoTheirSlots) {
     for (Vec2 window : {Vec2(1080, 1920), Vec2(540, 960)}) {
         SCOPED_TRACE(window.x);

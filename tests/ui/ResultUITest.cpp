@@ -133,13 +133,15 @@ TEST_F(ResultUITest, TheBossExitCountsShowsTheGoalThenPresentsTheNewCannon) {
     ClearBoss();
     EXPECT_TRUE(Shown("Boss"));
     EXPECT_FALSE(Shown("NormalStagePanel"));
-    EXPECT_EQ(Label("Boss/BossBalance/Count"), "50");
+    EXPECT_EQ(Label("Boss/BossBalance/Count"), "50") << "the label starts at the old balance";
     EXPECT_EQ(Label("Boss/BossAward"), "+1000");
+    EXPECT_EQ(gm->playerCoin(), 1050) << "credited when the panel opens";
+    EXPECT_EQ(OnDisk().GetInt("HaveCoin", -1), 1050) << "a quit on the panel keeps the award";
     EXPECT_TRUE(Shown("TargetNum"));
     Leave("Boss/NoThanks");
     Seconds(1.8f + 0.5f + 0.1f);  // five coins
-    EXPECT_EQ(Label("Boss/BossBalance/Count"), "1050");
-    EXPECT_EQ(gm->playerCoin(), 1050);
+    EXPECT_EQ(Label("Boss/BossBalance/Count"), "1050") << "the count ends on the new balance";
+    EXPECT_EQ(gm->playerCoin(), 1050) << "not credited again at the count's end";
     ASSERT_TRUE(RunUntil([&] { return Shown("NewFireTypeUI"); }, 300)) << "after the goal";
     EXPECT_TRUE(result().progressUI->IsLit(5));
     EXPECT_FALSE(Shown("ProgressHolder/Progress"));

@@ -45,7 +45,7 @@ inline std::string ScreensSceneJson(const std::string& controllerExtra = {}) {
      "powerCost": 100, "powerMaxLevel": 10, "blastCost": 120, "blastMaxLevel": 10,
      "coinGetCost": 150, "coinGetMaxLevel": 10},
     {"type": "SkyBoxManager", "brightness": [1, 1, 1, 1, 1, 0.5], "reflectedPower": [1, 1, 1, 1, 1, 0.5],
-     "isNightSkyBox": [0, 0, 0, 0, 0, 1]}
+     "isNightSkyBox": [false, false, false, false, false, true]}
   ]},
   {"name": "MainCamera", "tag": "MainCamera", "position": [0, 5, -10],
    "components": [{"type": "Camera"}, {"type": "FollowingCamera"}]},

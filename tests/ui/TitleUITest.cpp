@@ -4,7 +4,7 @@
 #include <string>
 
 #include "ScreenFixture.h"
-#include "ui/RewardClock.h"
+#include "platform/core/WallClock.h"
 #include "ui/TitleUI.h"
 
 namespace tt::test {
@@ -35,11 +35,11 @@ public:
     LocalDateTime now = T;
 
     TitleUITest() {
-        RewardClock::Set([this] { return now; });
+        WallClock::Set([this] { return now; });
         Locale::SetCulture("ja-JP");
     }
     ~TitleUITest() override {
-        RewardClock::Reset();
+        WallClock::Reset();
         Locale::UseEnvironmentCulture();
     }
     /// A title arrival with "LoginTime" stored as `stored` (nothing: the key is absent).

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "ScreenFixture.h"
+#include "platform/input/AppEvents.h"
+#include "ui/DebugMenu.h"
 
 namespace tt::test {
 namespace {
@@ -75,6 +77,53 @@ TEST_F(UIManagerTest, TheHudsGaugeReportsTheQuotaToTheClearActionGiven) {
     gauge->SetNowRatio(0.4f);
     gauge->SetNowRatio(0.1f);
     EXPECT_EQ(cleared, 1);
+}
+
+// ---- The debug overlays --------------------------------------------------------------------
+
+TEST_F(UIManagerTest, TheDebugOverlaysAreHiddenUntilAskedForAndTheKeyTogglesThem) {
+    BootScreens();
+    EXPECT_FALSE(router().debugToolsShown()) << "hidden by default";
+    AppEvents::DebugToggle();
+    EXPECT_TRUE(router().debugToolsShown());
+    AppEvents::DebugToggle();
+    EXPECT_FALSE(router().debugToolsShown());
+    scene.reset();
+    AppEvents::DebugToggle();  // no listener left behind by the scene that went
+
+    UIManager::showDebugToolsAtStart = true;
+    BootScreens();
+    UIManager::showDebugToolsAtStart = false;
+    EXPECT_TRUE(router().debugToolsShown()) << "the command line's flag";
+}
+
+TEST_F(UIManagerTest, TheMenuButtonsStepTheCannonsTypeAndCameraWithoutStoringThem) {
+    BootScreens();
+    router().SetDebugToolsShown(true);
+    Frames(1);
+    DebugMenu* menu = router().debugMenu();
+    ASSERT_NE(menu, nullptr);
+    Cannon& cannon = *gm->cannon;
+    ASSERT_EQ(cannon.bulletType(), FireType::STANDARD);
+    const FireType order[] = {FireType::RAPID_FIRE, FireType::RADIAL_FIRE, FireType::PIERECE, FireType::STANDARD};
+    for (FireType expected : order) {
+        menu->bulletTypeChangeButton->onClick.Invoke();
+        EXPECT_EQ(cannon.bulletType(), expected) << "the catalogue's next type";
+        EXPECT_EQ(menu->bulletTypeText->text, DebugMenu::BulletTypeName(static_cast<int>(expected)));
+    }
+    EXPECT_EQ(OnDisk().GetInt("ChoisedFireType", -1), 0) << "not stored";
+
+    menu->bulletTypeChangeButton->onClick.Invoke();  // rapid fire: it has camera types
+    const int cameras = Cannon::GetCameraTypeNum(FireType::RAPID_FIRE);
+    ASSERT_GT(cameras, 1);
+    for (int step = 1; step <= cameras; ++step) {
+        menu->cameraTypeChangeButton->onClick.Invoke();
+        EXPECT_EQ(cannon.cameraTypeNumber, step % cameras);
+    }
+    menu->bulletTypeChangeButton->onClick.Invoke();
+    menu->bulletTypeChangeButton->onClick.Invoke();  // pierce: no camera types
+    menu->cameraTypeChangeButton->onClick.Invoke();
+    EXPECT_EQ(cannon.cameraTypeNumber, 0) << "a type without cameras stays at 0";
 }
 
 }  // namespace

@@ -184,16 +184,30 @@ TEST_F(TouchAndTapTest, TheMouseDragsEveryFrameWhileHeld) {
     EXPECT_EQ(calls.Count("stay"), 2) << "not held in the frame it went up";
 }
 
-TEST_F(TouchAndTapTest, TheMouseReportedAsATouchGivesTheSameGesture) {
-    In::MouseButtonAt(0, true, {100, 300});
-    Frame();
-    In::MouseMove({600, 300});
-    Frame();
-    In::MouseButton(0, false);
-    Frame();
-    EXPECT_EQ(calls.names, (std::vector<std::string>{"start", "fixedStay", "stay", "end"}))
-        << "physics steps run before the frame's updates";
-    EXPECT_EQ(calls.Last("end"), Vec2(0.5f, 0.0f));
+TEST_F(TouchAndTapTest, TheMouseReportedAsATouchGivesTheSameGestureAsThePlainMouse) {
+    // Down, held still, moved, released: a held button drags on every frame, also the still one
+    // that the input layer reports as a Stationary touch.
+    auto play = [this](bool asTouch) {
+        Input::Reset();
+        Input::mouseAsTouch = asTouch;
+        calls.Clear();
+        reader->touchStartPos = reader->touchEndPos = Vec3(0.0f);  // as a fresh reader
+        In::MouseButtonAt(0, true, {100, 300});
+        Frame();
+        Frame();
+        In::MouseMove({600, 300});
+        Frame();
+        In::MouseButton(0, false);
+        Frame();
+        return calls;
+    };
+    const Calls plain = play(false);
+    const Calls asTouch = play(true);
+    EXPECT_EQ(asTouch.names, plain.names);
+    EXPECT_EQ(asTouch.vectors, plain.vectors);
+    EXPECT_EQ(asTouch.Count("stay"), 3);
+    EXPECT_EQ(asTouch.Count("fixedStay"), 3);
+    EXPECT_EQ(asTouch.Last("end"), Vec2(0.5f, 0.0f));
 }
 
 TEST_F(TouchAndTapTest, WithoutAGameControllerASelectedControlDoesNotBlock) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "city/BuildingBlock.h"
+#include "city/City.h"
 #include "city/Explosion.h"
 #include "platform/data/ProjectSettings.h"
 #include "platform/physics/BoxCollider.h"
@@ -107,6 +108,7 @@ public:
         sign = signObject->AddComponent<TargetPointSign>();
         cannon->targetPoint = sign;
         StartGame();
+        HoldCameraAtItsStart();
         SetBlocks(100, 0);  // far from the quota: the stage never clears under a test
         auto controllers = cannon->snipingAction;
         cannon->snipingAction = [this, controllers] {
@@ -116,6 +118,13 @@ public:
     }
 
     Camera& camera() { return *gm->mainCamera->cameraComp(); }
+    /// The camera follows the city's fixed point from the stage start: put that point where the
+    /// camera stands, so taps land where the tests expect them.
+    void HoldCameraAtItsStart() {
+        const Vec3 start(0, 5, -10);
+        if (gm->city && gm->city->fixedPoint) gm->city->fixedPoint->transform.SetPosition(start);
+        gm->mainCamera->transform().SetPositionAndRotation(start, Quat(1, 0, 0, 0));
+    }
     /// The pixel the camera shows `world` at.
     Vec2 PixelOf(const Vec3& world) { return Vec2(camera().WorldToScreenPoint(world)); }
     /// Taps the pixel of `world` outside a shot.

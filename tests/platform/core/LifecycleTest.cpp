@@ -157,6 +157,32 @@ TEST(LifecycleTest, FixedUpdateRunsOncePerPhysicsStepAfterStart) {
     EXPECT_EQ(j, (Journal{"R.Update", "R.LateUpdate"})) << "paused game time runs no physics step";
 }
 
+TEST(LifecycleTest, AComponentRemovedAtOnceIsDisabledAndDestroyedInTheCallAndNeverUpdatedAgain) {
+    Scene scene;
+    Journal j;
+    ScopedJournal scoped(j);
+    GameObject* go = scene.CreateObject("A");
+    Ref<Recorder> gone = AddRecorder(*go, "Gone");
+    AddRecorder(*go, "Kept");
+    scene.Frame(FRAME);
+    j.clear();
+    go->DestroyComponentImmediate(gone.get());
+    EXPECT_EQ(j, (Journal{"Gone.OnDisable", "Gone.OnDestroy"}));
+    EXPECT_FALSE(gone) << "no frame's end needed";
+    EXPECT_EQ(go->components().size(), 1u);
+    j.clear();
+    scene.Frame(FRAME);
+    EXPECT_EQ(j, (Journal{"Kept.Update", "Kept.LateUpdate"}));
+
+    // Outside a scene there is no lifecycle: the component simply goes.
+    GameObject loose;
+    Ref<Recorder> looseRecorder = AddRecorder(loose, "Loose");
+    loose.DestroyComponentImmediate(looseRecorder.get());
+    EXPECT_FALSE(looseRecorder);
+    EXPECT_TRUE(loose.components().empty());
+    EXPECT_EQ(j, (Journal{"Kept.Update", "Kept.LateUpdate"}));
+}
+
 TEST(RefTest, TurnsFalseAfterEndOfFrameDestructionAndReusedSlotDoesNotRevive) {
     Scene scene;
     GameObject* go = scene.CreateObject("A");

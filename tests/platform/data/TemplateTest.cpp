@@ -264,6 +264,51 @@ TEST_F(TemplateTest, SceneRootsMayReferToEachOtherAndAwakeSeesThemAll) {
     EXPECT_TRUE(p->awakeSawOther) << "every root is in the scene before the first Awake";
 }
 
+/// Per-position switches, as the night skies are listed.
+class Switches : public Component {
+    TT_COMPONENT(Switches)
+public:
+    BoolList night{false, true};
+    template <class V>
+    void Fields(V& v) {
+        v("night", night);
+    }
+};
+TT_REGISTER_COMPONENT(Switches);
+
+TEST_F(TemplateTest, BoolListsLoadCopyShowAndWriteLikeOtherLists) {
+    log::ScopedLogCapture capture;
+    GameObject* t = Resources::AddFromText("Test/Sky", R"({"name": "Sky",
+        "components": [{"type": "Switches", "night": [false, false, true, false, true]}]})");
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(capture.errors().empty());
+    Switches* s = t->GetComponent<Switches>();
+    ASSERT_EQ(s->night.size(), 5u);
+    EXPECT_EQ(std::vector<bool>(s->night.begin(), s->night.end()), (std::vector<bool>{false, false, true, false, true}));
+    EXPECT_EQ(DescribeFields(*s), "night = [false, false, true, false, true]\n");
+
+    s->night.push_back(true);
+    GameObject* copy = scene.Instantiate(*t);
+    EXPECT_EQ(copy->GetComponent<Switches>()->night.size(), 6u);
+    EXPECT_TRUE(copy->GetComponent<Switches>()->night.back());
+
+    std::string written = WriteObjectTree(*t);
+    GameObject* again = Resources::AddFromText("Test/SkyAgain", written);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(DescribeFields(*again->GetComponent<Switches>()), DescribeFields(*s));
+    EXPECT_EQ(WriteObjectTree(*again), written);
+
+    // A number is not a bool: one error naming the entry, the rest of the list still reads.
+    GameObject* bad = Resources::AddFromText("Test/SkyBad", R"({"name": "Sky",
+        "components": [{"type": "Switches", "night": [true, 1, true]}]})");
+    ASSERT_NE(bad, nullptr);
+    EXPECT_EQ(capture.Count(log::Level::Error, "/night/1"), 1);
+    Switches* b = bad->GetComponent<Switches>();
+    ASSERT_EQ(b->night.size(), 3u);
+    EXPECT_TRUE(b->night[0]);
+    EXPECT_TRUE(b->night[2]);
+}
+
 }  // namespace
 }  // namespace test
 }  // namespace tt

@@ -181,6 +181,23 @@ TEST_F(InputTouchTest, FingersDriveThePointerLikeTheMouseOnAPhone) {
     EXPECT_EQ(Input::mousePosition(), Vec3(1, 1, 0)) << "the mouse is the pointer again";
 }
 
+TEST_F(InputTouchTest, OnlyTheTouchMadeFromTheMouseIsMarkedAsTheMouse) {
+    In::MouseButtonAt(0, true, {3, 4});
+    Input::Update();
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_TRUE(Input::GetTouch(0).isMouse);
+    Input::Update();
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, Phase::Stationary) << "held still, as a finger would report it";
+    EXPECT_TRUE(Input::GetTouch(0).isMouse);
+    In::MouseButton(0, false);
+    In::TouchDown(9, {50, 60});
+    Input::Update();
+    Input::Update();
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_FALSE(Input::GetTouch(0).isMouse) << "a finger is never the mouse";
+}
+
 TEST_F(InputTouchTest, MouseAsTouchOffLeavesOnlyTheButtons) {
     Input::mouseAsTouch = false;
     In::MouseButtonAt(0, true, {3, 4});

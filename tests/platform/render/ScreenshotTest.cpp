@@ -56,13 +56,12 @@ protected:
         Screen::Reset();
     }
 
-    /// Runs the game to a screenshot through `launcher` and checks what it shows where the
-    /// demo's camera puts the sky, the grass and two blocks.
+    /// Draws the demo scene to a screenshot through `launcher` and checks what it shows where
+    /// the demo's camera puts the sky, the grass and two blocks.
     void TakeAndCheck(const std::string& launcher) {
         fs::path png = dir / "shot.png";
         // In sanitizer builds the GL driver's never-freed allocations are not the game's leaks.
-        RunResult run = Shell(launcher + " env ASAN_OPTIONS=detect_leaks=0 " + TT_GAME_EXE + " --screenshot " + png.string() + " --frames 30 --seed 1 --data-dir " +
-                        (dir / "data").string());
+        RunResult run = Shell(launcher + " env ASAN_OPTIONS=detect_leaks=0 " + TT_DEMO_SHOT_EXE + " " + png.string() + " 30");
         ASSERT_EQ(run.exitCode, 0) << run.output;
         auto shot = Texture::LoadFile(png.string());
         ASSERT_TRUE(shot) << run.output;

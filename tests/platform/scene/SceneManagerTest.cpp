@@ -93,7 +93,13 @@ TEST_F(SceneManagerTest, MissingOrBrokenSceneFailsAndKeepsTheRunningOne) {
         EXPECT_TRUE(op->failed()) << name;
         EXPECT_EQ(manager.activeScene(), start) << name;
         EXPECT_GE(capture.Count(log::Level::Error, std::string("scene ") + name + " not loaded"), 1) << name;
+        EXPECT_TRUE(manager.loadFailed()) << name << ": the app ends the run on this";
     }
+    Write("scenes/Tiny.json", R"({"objects": []})");
+    auto next = manager.LoadSceneAsync("Tiny");
+    EXPECT_FALSE(manager.loadFailed()) << "a new load starts clean";
+    for (int i = 0; i < 5 && !next->isDone(); ++i) manager.Frame(1.0f / 60.0f);
+    EXPECT_FALSE(manager.loadFailed());
 }
 
 TEST_F(SceneManagerTest, SmallSceneSwitchesInTheFrameOfItsLastUnit) {
