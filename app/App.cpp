@@ -27,6 +27,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
 #include "platform/render/Window.h"
+#include "ui/UIManager.h"
 #include "platform/scene/SceneManager.h"
 
 #ifndef TT_DEFAULT_ASSET_DIR
@@ -281,6 +282,7 @@ int Run(const Options& options, FrameDriver* driver) {
         return EXIT_RUNTIME_FAILURE;
     }
     log::OpenFile(dataDir);
+    UIManager::showDebugToolsAtStart = options.debugUi;
 
     uint64_t seed = options.seedGiven
                         ? options.seed

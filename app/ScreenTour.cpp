@@ -293,7 +293,8 @@ void ScreenTour::BuildRoute() {
         City* city = gm.city.get();
         if (!city) return false;
         if (city->clearType == City::StageType::BREAKEGE_RATIO_STAGE) {
-            city->breakedBlockNum = city->allBlockNum;
+            // Seven in ten down: past every breakage quota, and the result's gauge still shows.
+            city->breakedBlockNum = static_cast<int32_t>(std::ceil(static_cast<double>(city->allBlockNum) * 0.7));
             gm.GameClear(false);
         } else {
             city->SetTargetNum(std::max(city->allTargetNum(), 1), 1);

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "game/GameManager.h"
+#include "ui/ChoisedFireUI.h"
+#include "ui/FireTypeIcon.h"
 #include "game/SaveStore.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/data/ComponentRegistry.h"
@@ -50,6 +52,29 @@ int NewFireTypeUI::Bonus() const {
     return static_cast<int>(std::min(std::ceil(scaled), 2.0e9f));
 }
 
+void NewFireTypeUI::ShowCannonPicture(std::optional<FireType> type) {
+    if (!cannonImage) return;
+    // The film of the showcase cannon when there is one; else the type's icon from the
+    // selection, since a raw image with nothing to show is a blank white card.
+    if (newFireTypeCamera && cannon) {
+        cannonImage->gameObject()->SetActive(true);
+        return;
+    }
+    std::shared_ptr<Texture> icon;
+    GameManager* gm = GameManager::Instance();
+    if (type && gm && gm->choisedFireUI) {
+        const ChoisedFireUI& selection = *gm->choisedFireUI;
+        const size_t n = std::min(selection.fireTypes.size(), selection.buttons.size());
+        for (size_t i = 0; i < n; ++i)
+            if (selection.fireTypes[i] == *type && selection.buttons[i]) icon = selection.buttons[i]->selectIcon.ptr;
+    }
+    if (icon) {
+        cannonImage->texture.path = icon->name;
+        cannonImage->texture.ptr = std::move(icon);
+    }
+    cannonImage->gameObject()->SetActive(type && static_cast<bool>(cannonImage->texture));
+}
+
 void NewFireTypeUI::Show(FireType getFireType, std::function<void()> end) {
     gameObject()->SetActive(true);
     const bool bonus = getFireType == FireType::NONE_OR_NUM;
@@ -57,8 +82,7 @@ void NewFireTypeUI::Show(FireType getFireType, std::function<void()> end) {
     if (coinObj) coinObj->SetActive(bonus);
     if (fireTypeHeading) fireTypeHeading->SetActive(!bonus);
     if (newFireTypeCamera) newFireTypeCamera->gameObject()->SetActive(true);
-    // Without a picture to show the raw image would be a blank white card.
-    if (cannonImage) cannonImage->gameObject()->SetActive(static_cast<bool>(cannonImage->texture));
+    ShowCannonPicture(bonus ? std::nullopt : std::optional<FireType>(getFireType));
     GameManager* gm = GameManager::Instance();
     if (bonus) {
         const int coins = Bonus();

@@ -3,6 +3,7 @@
 // type the new cycle unlocks (or on a coin bonus once every type is owned), a banner names it,
 // and a pulsing button closes it.
 #include <functional>
+#include <optional>
 
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
@@ -71,6 +72,8 @@ public:
     int Bonus() const;
 
 private:
+    /// Shows the showcase film, or for `type` without one its icon; nothing for the bonus.
+    void ShowCannonPicture(std::optional<FireType> type);
     void Present();
     void SetToNextShown(bool shown);
 

@@ -13,6 +13,7 @@
 #include "platform/core/WallClock.h"
 #include "platform/data/ComponentRegistry.h"
 #include "platform/tween/Tween.h"
+#include "services/PrivacyPolicyDialog.h"
 #include "ui/ScreenCheck.h"
 
 namespace tt {
@@ -71,6 +72,12 @@ void TitleUI::OnPanelClick() {
 void TitleUI::ShowPrivacyPolicyDialog(bool isTermsofService, std::function<void()> end) {
     privacyPolicyWithTerms = isTermsofService;
     privacyPolicyHideAction = std::move(end);
+    Ref<TitleUI> self = this;
+    if (scene()) {
+        PrivacyPolicyDialog::Open(*scene(), isTermsofService, [self] {
+            if (self) self->ClosePrivacyPolicyDialog();
+        });
+    }
 }
 
 void TitleUI::ClosePrivacyPolicyDialog() {

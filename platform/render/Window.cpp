@@ -213,6 +213,7 @@ bool Window::PollEvents() {
             case SDL_KEYDOWN:
                 // Escape on a desktop, the back key on a phone: leave, keeping what was stored.
                 if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) closing_ = true;
+                if (e.key.keysym.sym == SDLK_F3 && e.key.repeat == 0) AppEvents::DebugToggle();
                 break;
             case SDL_FINGERDOWN:
                 InputInjector::TouchDown(e.tfinger.fingerId, fingerPixels(e.tfinger.x, e.tfinger.y));

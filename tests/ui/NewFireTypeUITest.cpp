@@ -74,6 +74,7 @@ TEST_F(NewFireTypeUITest, EveryTypeOwnedShowsTheCoinBonus) {
 class RewardUITest : public ScreenFixture {};
 
 TEST_F(RewardUITest, ThePanelOffersItsRewardAndCollectingClosesItFirst) {
+    Seed([](Store& s) { s.SetInt("privacyPolicyFlg", 1); });  // no consent dialog over the panel
     BootScreens();
     RewardUI& panel = *title().rewardUI;
     int collected = -1;

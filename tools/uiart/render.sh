@@ -14,7 +14,8 @@ mkdir -p "$out"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 
-render() { rsvg-convert --format=png --output "$out/$2.png" "$1"; }
+# render SOURCE NAME [ZOOM]
+render() { rsvg-convert --format=png --zoom="${3:-1}" --output "$out/$2.png" "$1"; }
 
 # Plain sources, one sprite each.
 for svg in panel button pill gauge_frame gauge_fill quota_tick coin shell up_power up_radius up_coin lock \
@@ -25,6 +26,8 @@ done
 rsvg-convert --format=png --zoom=2 --output "$out/coin_big.png" "$src/coin.svg"
 
 # substitute SOURCE NAME KEY=VALUE...: the source with each @KEY@ replaced, rendered as NAME.
+# Fire-type icons are also the new cannon's picture, shown large: twice the size.
+zoom=1
 substitute() {
     local source="$1" name="$2"
     shift 2
@@ -33,7 +36,7 @@ substitute() {
     for pair in "$@"; do
         sed -i "s|@${pair%%=*}@|${pair#*=}|g" "$tmp/$name.svg"
     done
-    render "$tmp/$name.svg" "$name"
+    render "$tmp/$name.svg" "$name" "$zoom"
 }
 
 for d in 0 1 2 3 4 5 6 7 8 9; do substitute "$src/digit.svg" "digit_$d" "GLYPH=$d"; done
@@ -63,6 +66,7 @@ fire_rapid_fire="$(ball 52 120 20)$(ball 96 96 20)$(ball 140 72 20)<path d=\"M30
 fire_radial_fire="$(ball 96 146 18)$(ball 46 96 16)$(ball 96 62 16)$(ball 146 96 16)<path d=\"M96 128 L54 104 M96 128 L96 80 M96 128 L138 104\" stroke=\"#1D2B53\" stroke-width=\"6\" stroke-linecap=\"round\"/>"
 fire_pierce="<rect x=\"88\" y=\"40\" width=\"24\" height=\"112\" rx=\"4\" fill=\"#B8C0CC\" stroke=\"#1D2B53\" stroke-width=\"6\"/><path d=\"M28 96 H150 M150 96 L128 78 M150 96 L128 114\" stroke=\"#1D2B53\" stroke-width=\"18\" stroke-linecap=\"round\" stroke-linejoin=\"round\" fill=\"none\"/><path d=\"M28 96 H150 M150 96 L128 78 M150 96 L128 114\" stroke=\"#E63946\" stroke-width=\"8\" stroke-linecap=\"round\" stroke-linejoin=\"round\" fill=\"none\"/>"
 lock_over="<g transform=\"translate(112 108) scale(0.55)\"><path d=\"M40 58 V40 a24 24 0 0 1 48 0 V58\" fill=\"none\" stroke=\"#1D2B53\" stroke-width=\"22\"/><rect x=\"22\" y=\"54\" width=\"84\" height=\"66\" rx=\"14\" fill=\"#FFCC33\" stroke=\"#1D2B53\" stroke-width=\"8\"/></g>"
+zoom=2
 for type in standard rapid_fire radial_fire pierce; do
     glyph_var="fire_$type"
     substitute "$src/fire_icon.svg" "fire_${type}_selected" "BG=#FFCC33" "RIM=#1D2B53" "RIMW=10" "GLYPHA=1" \
