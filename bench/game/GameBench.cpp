@@ -2,12 +2,16 @@
 // game time: frame time p50/p95/max per stage type, and the share of the frame spent in
 // physics, the 2D layer and the (null) renderer, the rest being the game's rules. Probe systems
 // placed just before and after each engine system time its hooks without touching it. The
-// baseline is the same program idling at the title with a stage loaded.
+// baselines, measured in the same run: the same program idling at the title with a stage
+// loaded, and each played stage replayed in plain Bullet with the game's rules taken out
+// (every block a sleeping dynamic box, the same shells launched on the same frames).
 #include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <filesystem>
@@ -20,8 +24,13 @@
 
 #include "app/App.h"
 #include "app/Autoplay.h"
+#include "city/BuildingBlock.h"
+#include "game/GameManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/physics/PhysicsTuning.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/physics/SphereCollider.h"
 
 namespace tt {
 namespace {
@@ -77,6 +86,109 @@ void AddProbes(Scene& scene) {
     scene.System<Probe<510, RENDERING, RENDER, true>>();
 }
 
+struct Box {
+    Vec3 centre;
+    Vec3 half;
+};
+
+struct Shot {
+    size_t frame = 0;  ///< index of the stage frame after which the shell was first seen
+    Vec3 position{0.0f};
+    Vec3 velocity{0.0f};
+    float radius = 0.3f;
+    float mass = 1.0f;
+};
+
+/// What a played stage needs to be replayed without the game's rules.
+struct StageReplay {
+    int number = 0;
+    std::string stageType;
+    std::vector<Box> blocks;
+    std::vector<Shot> shots;
+};
+
+/// Plain Bullet with the physics layer's solver settings: the ground, the stage's blocks as
+/// sleeping dynamic boxes, and bare spheres for the shells (no blasts, no breaking rules).
+class PlainWorld {
+public:
+    explicit PlainWorld(const std::vector<Box>& boxes)
+        : world_(&dispatcher_, &broadphase_, &solver_, &config_) {
+        const PhysicsTuning tuning;
+        world_.setGravity(btVector3(0, -9.81f, 0));
+        world_.getSolverInfo().m_numIterations = tuning.solverIterations;
+        world_.getSolverInfo().m_splitImpulse = tuning.splitImpulse;
+        world_.setLatencyMotionStateInterpolation(false);
+        Add(Vec3(0.0f, -0.5f, 30.0f), Vec3(200.0f, 0.5f, 200.0f), 0.0f, 0.0f);
+        for (const Box& b : boxes) {
+            btRigidBody* body = Add(b.centre, b.half, 1.0f, 0.0f);
+            body->setSleepingThresholds(tuning.linearSleepingThreshold, tuning.angularSleepingThreshold);
+            body->setActivationState(ISLAND_SLEEPING);
+        }
+    }
+    ~PlainWorld() {
+        for (auto& b : bodies_) world_.removeRigidBody(b.get());
+    }
+    void Launch(const Shot& shot) {
+        btRigidBody* body = Add(shot.position, Vec3(0.0f), shot.mass, shot.radius);
+        body->setLinearVelocity(btVector3(shot.velocity.x, shot.velocity.y, shot.velocity.z));
+        // The game sweeps fast shells too; without it they pass through the walls.
+        body->setCcdMotionThreshold(shot.radius * 0.5f);
+        body->setCcdSweptSphereRadius(shot.radius * 0.8f);
+    }
+    void Step(float frameSeconds) { world_.stepSimulation(frameSeconds, Time::MAX_FIXED_STEPS_PER_FRAME, Time::FIXED_DELTA_TIME); }
+
+private:
+    btRigidBody* Add(const Vec3& c, const Vec3& half, float mass, float radius) {
+        btCollisionShape* shape = nullptr;
+        if (radius > 0.0f) {
+            shapes_.push_back(std::make_unique<btSphereShape>(radius));
+            shape = shapes_.back().get();
+        } else {
+            // One shape per size, as the physics layer shares them.
+            for (auto& s : boxShapes_)
+                if (s.first == half) shape = s.second;
+            if (!shape) {
+                shapes_.push_back(std::make_unique<btBoxShape>(btVector3(half.x, half.y, half.z)));
+                shape = shapes_.back().get();
+                boxShapes_.push_back({half, shape});
+            }
+        }
+        btVector3 inertia(0, 0, 0);
+        if (mass > 0.0f) shape->calculateLocalInertia(mass, inertia);
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
+        info.m_startWorldTransform.setIdentity();
+        info.m_startWorldTransform.setOrigin(btVector3(c.x, c.y, c.z));
+        bodies_.push_back(std::make_unique<btRigidBody>(info));
+        world_.addRigidBody(bodies_.back().get());
+        return bodies_.back().get();
+    }
+
+    btDefaultCollisionConfiguration config_;
+    btCollisionDispatcher dispatcher_{&config_};
+    btDbvtBroadphase broadphase_;
+    btSequentialImpulseConstraintSolver solver_;
+    btDiscreteDynamicsWorld world_;
+    std::vector<std::unique_ptr<btCollisionShape>> shapes_;
+    std::vector<std::pair<Vec3, btCollisionShape*>> boxShapes_;
+    std::vector<std::unique_ptr<btRigidBody>> bodies_;
+};
+
+/// Each stage's step times in plain Bullet, one step call per game frame it was played for.
+std::vector<double> ReplayPlain(const StageReplay& stage, size_t frames, float frameSeconds) {
+    PlainWorld plain(stage.blocks);
+    std::vector<double> ms;
+    ms.reserve(frames);
+    size_t next = 0;
+    for (size_t f = 0; f < frames; ++f) {
+        const Clock::time_point start = Clock::now();
+        plain.Step(frameSeconds);
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        // A shell seen after frame f flies from the next step on, as in the game.
+        for (; next < stage.shots.size() && stage.shots[next].frame <= f; ++next) plain.Launch(stage.shots[next]);
+    }
+    return ms;
+}
+
 /// The player, with the probes put into every scene it sees and whole frames timed.
 class MeasuringDriver : public app::FrameDriver {
 public:
@@ -95,7 +207,10 @@ public:
         player_.AfterFrame(scene);
         frameMs_ += std::chrono::duration<double, std::milli>(Clock::now() - start_).count();
         if (!type.empty()) cpuByType_[type].push_back(ThreadCpuMs() - cpuStart_);
+        Record(scene);
     }
+    /// Every stage played, in order, for the plain replay.
+    const std::vector<StageReplay>& replays() const { return replays_; }
     /// Per stage type, the frames' time on this thread's CPU: unlike the wall clock, not
     /// lengthened when a busy machine takes the core away.
     const std::map<std::string, std::vector<double>>& cpuByType() const { return cpuByType_; }
@@ -110,9 +225,42 @@ public:
     }
 
 private:
+    /// Outside the timed frame: the blocks as the stage starts, and each shell when it first
+    /// appears.
+    void Record(Scene& scene) {
+        const app::Autoplay::StageRecord* stage = player_.stageInPlay();
+        if (!stage || stage->frameMilliseconds.empty()) return;
+        if (replays_.empty() || replays_.back().number != stage->number) {
+            replays_.push_back(StageReplay{stage->number, stage->stageType, {}, {}});
+            seenShells_.clear();
+        }
+        StageReplay& replay = replays_.back();
+        if (replay.blocks.empty())
+            for (BuildingBlock* block : scene.FindObjectsOfType<BuildingBlock>())
+                replay.blocks.push_back({GameManager::GetCenterPosition(*block->gameObject()), block->colliderSize * 0.5f});
+        for (GameObject* shell : scene.FindGameObjectsWithTag("Shells")) {
+            if (std::find(seenShells_.begin(), seenShells_.end(), Ref<GameObject>(shell)) != seenShells_.end()) continue;
+            seenShells_.push_back(shell);
+            Shot shot;
+            shot.frame = stage->frameMilliseconds.size() - 1;
+            shot.position = shell->transform.position();
+            if (const RigidBody* rb = shell->GetComponent<RigidBody>()) {
+                shot.velocity = rb->velocity();
+                shot.mass = rb->mass();
+            }
+            if (const SphereCollider* sphere = shell->GetComponent<SphereCollider>()) {
+                const Vec3 scale = shell->transform.lossyScale();
+                shot.radius = sphere->radius() * std::max({scale.x, scale.y, scale.z});
+            }
+            replay.shots.push_back(shot);
+        }
+    }
+
     std::ostringstream out_;
     std::ostringstream err_;
     app::Autoplay player_;
+    std::vector<StageReplay> replays_;
+    std::vector<Ref<GameObject>> seenShells_;
     Clock::time_point start_{};
     double cpuStart_ = 0.0;
     double frameMs_ = 0.0;
@@ -170,7 +318,7 @@ void BM_AutoplayTwentyStages(benchmark::State& state) {
             state.SkipWithError(("the run ended with " + std::to_string(code) + ": " + driver.errTail()).c_str());
             break;
         }
-        std::map<std::string, std::vector<double>> byType;
+        std::map<std::string, std::vector<double>> byType, plainByType;
         std::map<std::string, int> stagesByType;
         int cleared = 0;
         for (const app::Autoplay::StageRecord& r : driver.player().records()) {
@@ -178,6 +326,12 @@ void BM_AutoplayTwentyStages(benchmark::State& state) {
             all.insert(all.end(), r.frameMilliseconds.begin(), r.frameMilliseconds.end());
             ++stagesByType[r.stageType];
             cleared += r.cleared;
+            for (const StageReplay& replay : driver.replays()) {
+                if (replay.number != r.number) continue;
+                const std::vector<double> plain = ReplayPlain(replay, r.frameMilliseconds.size(), 1.0f / 60.0f);
+                auto& plainAll = plainByType[r.stageType];
+                plainAll.insert(plainAll.end(), plain.begin(), plain.end());
+            }
         }
         for (const auto& [type, ms] : byType) {
             const app::Autoplay::FrameStats s = app::Autoplay::Stats(ms);
@@ -189,6 +343,13 @@ void BM_AutoplayTwentyStages(benchmark::State& state) {
             const app::Autoplay::FrameStats cpu = app::Autoplay::Stats(driver.cpuByType().at(type));
             state.counters[key + "_cpu_p95_ms"] = cpu.p95;
             state.counters[key + "_cpu_max_ms"] = cpu.max;
+            if (plainByType.count(type)) {
+                const app::Autoplay::FrameStats plain = app::Autoplay::Stats(plainByType.at(type));
+                state.counters[key + "_plain_p50_ms"] = plain.p50;
+                state.counters[key + "_plain_p95_ms"] = plain.p95;
+                state.counters[key + "_plain_max_ms"] = plain.max;
+                state.counters[key + "_ratio_p95"] = plain.p95 > 0.0 ? s.p95 / plain.p95 : 0.0;
+            }
         }
         const double total = driver.frameMs();
         const double physics = g_parts.ms[PHYSICS], layer = g_parts.ms[LAYER_2D], render = g_parts.ms[RENDERING];

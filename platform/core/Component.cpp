@@ -8,7 +8,7 @@
 namespace tt {
 
 Component::~Component() {
-    if (updateIndex_ >= 0 && gameObject_ && gameObject_->scene_)
+    if (registered_ && gameObject_ && gameObject_->scene_)
         gameObject_->scene_->Unregister(*this);
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/Object.h"
@@ -24,6 +25,10 @@ struct TaskHandle {
     uint64_t id = 0;
     explicit operator bool() const;
 };
+
+/// The per-frame calls, as slots of the scene's per-hook lists.
+enum FrameHook : uint8_t { FRAME_HOOK_FIXED_UPDATE, FRAME_HOOK_UPDATE, FRAME_HOOK_LATE_UPDATE, FRAME_HOOK_COUNT };
+constexpr uint8_t FRAME_HOOKS_ALL = (1u << FRAME_HOOK_COUNT) - 1u;
 
 class Component : public Object {
 public:
@@ -74,6 +79,9 @@ public:
     virtual const char* TypeName() const = 0;
     virtual void CollectFields(FieldList& out) = 0;
     virtual std::unique_ptr<Component> NewSameType() const = 0;
+    /// Bit per FrameHook this type overrides; the scene calls a hook only on the types that
+    /// have one, so a city of idle blocks costs nothing per frame.
+    virtual uint8_t FrameHooks() const { return FRAME_HOOKS_ALL; }
 
     /// Default field list: none. Components declare their own `template <class V> void
     /// Fields(V& v)` listing each editor field once.
@@ -95,7 +103,8 @@ private:
     bool enableCalled_ = false;  // OnEnable ran without a matching OnDisable yet
     bool destroying_ = false;
     bool startQueued_ = false;
-    int32_t updateIndex_ = -1;  // slot in the scene's per-frame list
+    bool registered_ = false;                  // in the scene's per-frame lists
+    int32_t hookIndex_[FRAME_HOOK_COUNT] = {-1, -1, -1};  // slot per list; -1 = not listed
 };
 
 }  // namespace tt
@@ -111,6 +120,18 @@ public:                                                                         
     }                                                                                  \
     std::unique_ptr<::tt::Component> NewSameType() const override {                    \
         return std::make_unique<Type>();                                               \
+    }                                                                                  \
+    uint8_t FrameHooks() const override {                                              \
+        /* A type that does not override a hook still names Component's own. */        \
+        using Unchanged = void (::tt::Component::*)();                                 \
+        constexpr unsigned hooks =                                                     \
+            (std::is_same_v<decltype(&Type::FixedUpdate), Unchanged>                   \
+                 ? 0u : 1u << ::tt::FRAME_HOOK_FIXED_UPDATE) |                         \
+            (std::is_same_v<decltype(&Type::Update), Unchanged>                        \
+                 ? 0u : 1u << ::tt::FRAME_HOOK_UPDATE) |                               \
+            (std::is_same_v<decltype(&Type::LateUpdate), Unchanged>                    \
+                 ? 0u : 1u << ::tt::FRAME_HOOK_LATE_UPDATE);                           \
+        return static_cast<uint8_t>(hooks);                                            \
     }                                                                                  \
                                                                                        \
 private:

@@ -205,16 +205,38 @@ std::unique_ptr<GameObject> Scene::Detach(GameObject& object) {
 }
 
 void Scene::Register(Component& c) {
-    if (c.updateIndex_ >= 0) return;
-    c.updateIndex_ = static_cast<int32_t>(live_.size());
-    live_.push_back(&c);
+    if (c.registered_) return;
+    c.registered_ = true;
+    // Each list keeps creation order, so every pass calls the same components in the same
+    // order as one list of all would, minus the empty calls.
+    const uint8_t hooks = c.FrameHooks();
+    for (int h = 0; h < FRAME_HOOK_COUNT; ++h) {
+        if (!(hooks & (1u << h))) continue;
+        std::vector<Component*>& entries = hookLists_[h].entries;
+        c.hookIndex_[h] = static_cast<int32_t>(entries.size());
+        entries.push_back(&c);
+    }
 }
 
 void Scene::Unregister(Component& c) {
-    if (c.updateIndex_ < 0) return;
-    live_[static_cast<size_t>(c.updateIndex_)] = nullptr;
-    c.updateIndex_ = -1;
-    liveHasHoles_ = true;
+    if (!c.registered_) return;
+    c.registered_ = false;
+    for (int h = 0; h < FRAME_HOOK_COUNT; ++h) {
+        if (c.hookIndex_[h] < 0) continue;
+        hookLists_[h].entries[static_cast<size_t>(c.hookIndex_[h])] = nullptr;
+        hookLists_[h].hasHoles = true;
+        c.hookIndex_[h] = -1;
+    }
+}
+
+void Scene::CompactHookLists() {
+    for (int h = 0; h < FRAME_HOOK_COUNT; ++h) {
+        HookList& list = hookLists_[h];
+        if (!list.hasHoles) continue;
+        list.entries.erase(std::remove(list.entries.begin(), list.entries.end(), nullptr), list.entries.end());
+        for (size_t i = 0; i < list.entries.size(); ++i) list.entries[i]->hookIndex_[h] = static_cast<int32_t>(i);
+        list.hasHoles = false;
+    }
 }
 
 void Scene::RunComponentEnable(Component& c) {
@@ -258,11 +280,13 @@ void Scene::RunStarts() {
 }
 
 template <class F>
-void Scene::ForEachLive(F&& f) {
+void Scene::ForEachLive(FrameHook hook, F&& f) {
     // Components added during the pass wait for the next frame; removed ones leave holes.
-    const size_t count = live_.size();
+    // Index access: a call may add components and so move the list.
+    const std::vector<Component*>& entries = hookLists_[hook].entries;
+    const size_t count = entries.size();
     for (size_t i = 0; i < count; ++i) {
-        Component* c = live_[i];
+        Component* c = entries[i];
         if (!c || !c->started_ || !c->enableCalled_ || c->destroying_) continue;
         f(*c);
     }
@@ -290,7 +314,7 @@ void Scene::Frame(float unscaledDelta) {
     while (time_.fixedAccumulator + 1e-7 >= step && steps < Time::MAX_FIXED_STEPS_PER_FRAME) {
         time_.inFixedStep = true;
         RunStarts();
-        ForEachLive([](Component& c) { c.FixedUpdate(); });
+        ForEachLive(FRAME_HOOK_FIXED_UPDATE, [](Component& c) { c.FixedUpdate(); });
         for (size_t i = 0; i < systems_.size(); ++i) systems_[i].system->FixedStep(time_.fixedDeltaTime);
         time_.fixedTime += step;
         time_.fixedAccumulator -= step;
@@ -302,18 +326,14 @@ void Scene::Frame(float unscaledDelta) {
     if (time_.fixedAccumulator >= step) time_.fixedAccumulator = 0.0;
 
     RunStarts();
-    ForEachLive([](Component& c) { c.Update(); });
+    ForEachLive(FRAME_HOOK_UPDATE, [](Component& c) { c.Update(); });
     tasks_->ResumeFrame();
-    ForEachLive([](Component& c) { c.LateUpdate(); });
+    ForEachLive(FRAME_HOOK_LATE_UPDATE, [](Component& c) { c.LateUpdate(); });
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i].system->LateFrame();
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i].system->Render();
     FlushDestroyed();
 
-    if (liveHasHoles_) {
-        live_.erase(std::remove(live_.begin(), live_.end(), nullptr), live_.end());
-        for (size_t i = 0; i < live_.size(); ++i) live_[i]->updateIndex_ = static_cast<int32_t>(i);
-        liveHasHoles_ = false;
-    }
+    CompactHookLists();
     ++time_.frameCount;
     inFrame_ = false;
 }

@@ -104,7 +104,8 @@ private:
     void QueueStart(Component& c);
     void RunStarts();
     template <class F>
-    void ForEachLive(F&& f);
+    void ForEachLive(FrameHook hook, F&& f);
+    void CompactHookLists();
     void FlushDestroyed();
     void FreeTree(GameObject& object);
     std::unique_ptr<GameObject> Detach(GameObject& object);
@@ -112,8 +113,12 @@ private:
 
     std::string name_;
     std::vector<std::unique_ptr<GameObject>> roots_;
-    std::vector<Component*> live_;  // per-frame calls, in creation order; null = removed
-    bool liveHasHoles_ = false;
+    /// The components a per-frame call reaches, in creation order; null = removed.
+    struct HookList {
+        std::vector<Component*> entries;
+        bool hasHoles = false;
+    };
+    HookList hookLists_[FRAME_HOOK_COUNT];
     std::vector<Ref<Component>> startQueue_;
     std::vector<Ref<GameObject>> destroyQueue_;
     std::vector<Ref<Component>> componentDestroyQueue_;
