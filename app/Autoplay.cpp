@@ -42,6 +42,13 @@ constexpr int64_t FINGER = 1;
 constexpr LocalDateTime CLOCK_START{2026, 1, 1, 9, 0, 0};
 /// Aim candidates tried within one decision before waiting for the next.
 constexpr int AIM_CANDIDATES_PER_TRY = 8;
+/// Offsets from a marker in units of its block's size, one per shot already aimed at it: a
+/// shot that missed a one-block target is corrected on the next, as a person would (a little
+/// higher, lower, right, left).
+constexpr float AIM_STEP = 0.45f;
+const Vec3 AIM_CORRECTIONS[] = {{0, 0, 0},         {0, AIM_STEP, 0},         {0, -AIM_STEP, 0},
+                                {AIM_STEP, 0, 0},  {-AIM_STEP, 0, 0},        {0, 2 * AIM_STEP, 0},
+                                {0, -2 * AIM_STEP, 0}, {AIM_STEP, AIM_STEP, 0}, {-AIM_STEP, -AIM_STEP, 0}};
 
 bool Active(const GameObject* go) { return go && go->activeInHierarchy(); }
 
@@ -208,16 +215,7 @@ bool Autoplay::ActInMainGame(GameManager& gm) {
     case MainGameUI::UI_State::PowerUp: return BuyUpgrade(gm) || Aim(gm);
     case MainGameUI::UI_State::Snipe: return TapButton(hud->fireButton.get());
     case MainGameUI::UI_State::Fire: return false;
-    case MainGameUI::UI_State::Wait:
-        if (gm.isFireEnd && trace_) {
-            for (const Ref<Building>& b : gm.city->buildingList) {
-                if (!b) continue;
-                int frozen = 0, all = 0;
-                for (const Ref<BuildingBlock>& k : b->blocks()) { ++all; if (k && Active(k->gameObject()) && k->isKinematic()) ++frozen; }
-                *trace_ << "DBG " << b->gameObject()->name << " frozen " << frozen << "/" << all << " targets left " << gm.city->remainingTargetNum() << '\n';
-            }
-        }
-        return gm.isFireEnd && TapPlayField(gm);
+    case MainGameUI::UI_State::Wait: return gm.isFireEnd && TapPlayField(gm);
     }
     return false;
 }
@@ -246,9 +244,11 @@ bool Autoplay::Aim(GameManager& gm) {
     std::vector<Vec3> points = AimPoints(gm);
     if (points.empty()) return TapPlayField(gm);
     for (int i = 0; i < AIM_CANDIDATES_PER_TRY; ++i) {
-        const Vec3& world = points[Next() % points.size()];
+        const size_t pick = Next() % points.size();
+        const Vec3& world = points[pick];
         if (std::optional<Vec2> pixels = PlayFieldPixel(gm, world)) {
             if (trace_) *trace_ << "aim at " << world.x << "," << world.y << "," << world.z << '\n';
+            if (pick < aimTargets_.size() && aimTargets_[pick]) ++shotsAtTarget_[aimTargets_[pick]];
             Tap(*pixels);
             return true;
         }
@@ -276,6 +276,7 @@ bool Autoplay::AimCarelessly(GameManager& gm) {
 
 std::vector<Vec3> Autoplay::AimPoints(GameManager& gm) const {
     std::vector<Vec3> points;
+    aimTargets_.clear();
     City& city = *gm.city;
     // The cannon refuses points more than a unit below itself.
     const float floor = gm.cannon ? gm.cannon->transform().position().y - 0.9f : -1e9f;
@@ -285,23 +286,27 @@ std::vector<Vec3> Autoplay::AimPoints(GameManager& gm) const {
         std::vector<Vec3> supports;
         for (const Ref<GameObject>& target : city.targetTransList()) {
             if (!Active(target.get())) continue;
-            // A shot that missed is corrected on the next one, as a person would: a little
-            // higher, lower, right, left, around the marker.
-            static constexpr float STEP = 0.45f;
-            static const Vec3 CORRECTIONS[] = {{0, 0, 0},     {0, STEP, 0},      {0, -STEP, 0},
-                                               {STEP, 0, 0},  {-STEP, 0, 0},     {0, 2 * STEP, 0},
-                                               {0, -2 * STEP, 0}, {STEP, STEP, 0}, {-STEP, -STEP, 0}};
+            const BuildingBlock* block = target->GetComponent<BuildingBlock>();
+            const auto tried = shotsAtTarget_.find(target.get());
+            const size_t shotsAt = tried == shotsAtTarget_.end() ? 0 : static_cast<size_t>(tried->second);
+            const float size = block && block->bigesDirSize > 0.0f ? block->bigesDirSize : 1.0f;
             const Vec3 p = GameManager::GetCenterPosition(*target) +
-                           CORRECTIONS[static_cast<size_t>(current_.shots) % std::size(CORRECTIONS)];
-            if (p.y >= floor) points.push_back(p);
-            if (const BuildingBlock* block = target->GetComponent<BuildingBlock>())
+                           AIM_CORRECTIONS[shotsAt % std::size(AIM_CORRECTIONS)] * size;
+            if (p.y >= floor) {
+                points.push_back(p);
+                aimTargets_.push_back(target.get());
+            }
+            if (block)
                 for (const Ref<BuildingBlock>& under : block->underBlocks)
                     if (under && Active(under->gameObject()) && under->isKinematic()) {
                         const Vec3 u = under->transform().position();
                         if (u.y >= floor) supports.push_back(u);
                     }
         }
-        if (current_.shots % 2 == 1 && !supports.empty()) return supports;
+        if (current_.shots % 2 == 1 && !supports.empty()) {
+            aimTargets_.clear();
+            return supports;
+        }
         if (!points.empty()) return points;
     }
     // The building that still stands the most among those the shot's blast can break (a
@@ -447,6 +452,7 @@ void Autoplay::BeginStage(GameManager& gm) {
     current_.coinsBefore = gm.haveCoin;
     lastShells_ = gm.cannon ? gm.cannon->remainingShells : -1;
     wantedFireType_ = -1;
+    shotsAtTarget_.clear();
 }
 
 void Autoplay::EndStage(GameManager& gm) {

@@ -5,6 +5,7 @@
 // every frame, and it finds the game through GameManager::Instance().
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -16,6 +17,7 @@
 
 namespace tt {
 class GameManager;
+class GameObject;
 class Scene;
 class Selectable;
 }  // namespace tt
@@ -143,6 +145,10 @@ private:
     int settled_ = 0;
     std::string screen_;  // the screen the settle count belongs to
     int wantedFireType_ = -1;
+    /// Shots aimed at each target of the stage, so a repeated aim is corrected.
+    std::map<const GameObject*, int> shotsAtTarget_;
+    /// The target each of the last aim points belongs to (null: not a target).
+    mutable std::vector<const GameObject*> aimTargets_;
 
     bool inStage_ = false;
     bool awaitingExit_ = false;  // a result is up; the record closes when it is left

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -228,6 +229,18 @@ TEST(AutoplayRun, TwelveStagesOfTheShippedGameWithSeed11CompleteACycle) {
     ASSERT_EQ(run.exitCode, 0) << run.out;
     EXPECT_GE(std::atoi(Stored(folder.db(), "clearCount").c_str()), 1)
         << "the first cycle is winnable by a player who aims\n" << run.out;
+}
+
+TEST(AutoplayRun, ACarelessPlayerOfTheShippedGameFailsStagesAndFinishesNoCycle) {
+    // Taps anywhere on the play field instead of aiming: the tuning must not let that win.
+    Folder folder("careless");
+    ::setenv("TT_AUTOPLAY", "careless", 1);
+    const Outcome run = RunGame(folder, {"--autoplay", "6", "--seed", "11"});
+    ::unsetenv("TT_AUTOPLAY");
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(Lines(run.out, "stage ").size(), 6u) << run.out;
+    EXPECT_NE(run.out.find(", failed, "), std::string::npos) << "random taps fail some stages\n" << run.out;
+    EXPECT_EQ(std::atoi(Stored(folder.db(), "clearCount").c_str()), 0) << run.out;
 }
 
 TEST(AutoplayRun, TheSameSeedAndStorePrintTheSameLinesAndOtherSeedsChooseOtherStages) {
