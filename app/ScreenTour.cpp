@@ -27,6 +27,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
+#include "ui/BreakTargetNum.h"
 #include "ui/ChoisedFireUI.h"
 #include "ui/CheckDialog.h"
 #include "ui/MainGameUI.h"
@@ -252,7 +253,16 @@ void ScreenTour::BuildRoute() {
         return gm.choisedFireUI ? gm.choisedFireUI->gameStartButton.get() : nullptr;
     });
     AddWait("the upgrade panel", [](GameManager& gm) { return InState(gm, State::PowerUp); });
-    if (s == "hud-powerup" || s == "hud-targets") return;
+    if (s == "hud-targets") {
+        // The icons fly out of the targets one after another; with three or more the last lands
+        // after a fixed settling would have taken the picture.
+        AddWait("the target row", [](GameManager& gm) {
+            MainGameUI* hud = Hud(gm);
+            return hud && hud->breakTargetNumUI && !hud->breakTargetNumUI->IsFlying();
+        });
+        return;
+    }
+    if (s == "hud-powerup") return;
     if (s == "debug") {
         Add("the debug overlays", [](GameManager& gm) {
             if (gm.uiManager) gm.uiManager->SetDebugToolsShown(true);

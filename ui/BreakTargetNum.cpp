@@ -57,6 +57,7 @@ void BreakTargetNum::SortByX(std::vector<Ref<GameObject>>& targets) {
 void BreakTargetNum::ShowAndAnimation(std::vector<Ref<GameObject>>& remainingTargetList, int newAllTargetNum,
                                       bool isAnimePlay) {
     SortByX(remainingTargetList);
+    CancelFlights();
     allTargetNum = newAllTargetNum;
     breakedTargetNum = newAllTargetNum - static_cast<int>(remainingTargetList.size());
     gameObject()->SetActive(true);
@@ -73,12 +74,16 @@ void BreakTargetNum::ShowAndAnimation(std::vector<Ref<GameObject>>& remainingTar
     Ref<BreakTargetNum> self = this;
     // Targets beyond the row's slots get no icon.
     const int last = std::min(allTargetNum, iconCount());
+    const unsigned thisEntry = entry_;
     for (int i = std::max(breakedTargetNum, 0); i < last; ++i) {
         const auto entry = static_cast<size_t>(i - breakedTargetNum);
         Ref<GameObject> target = entry < remainingTargetList.size() ? remainingTargetList[entry] : Ref<GameObject>();
+        ++pendingFlights_;
         gm->WaitFunctionSeconds(
-            [self, i, target] {
-                if (self) self->FlyIcon(i, target);
+            [self, i, target, thisEntry] {
+                if (!self || self->entry_ != thisEntry) return;
+                --self->pendingFlights_;
+                self->FlyIcon(i, target);
             },
             animationDelay * static_cast<float>(i + 1));
     }
@@ -107,11 +112,24 @@ void BreakTargetNum::PlayIconAnimation(Image& icon, const RectTransform& slot) {
     Transform* parent = t.parent();
     const Vec3 end = parent ? parent->InverseTransformPoint(slot.transform().position()) : slot.transform().position();
     t.SetLocalScale(Vec3(0.0f));
-    Sequence::Create(*scene())
-        .Append(Tween::Scale(t, 1.0f, 0.5f * junpDuration))
+    Sequence flight = Sequence::Create(*scene());
+    flight.Append(Tween::Scale(t, 1.0f, 0.5f * junpDuration))
         .Join(Tween::LocalJump(t, t.localPosition(), junpPower, 1, junpDuration))
         .Append(Tween::LocalMoveX(t, end.x, moveDuration))
         .Join(Tween::LocalMoveY(t, end.y, moveDuration).SetEase(Ease::InSine));
+    flights_.push_back(flight);
+}
+
+void BreakTargetNum::CancelFlights() {
+    ++entry_;
+    pendingFlights_ = 0;
+    for (Sequence& flight : flights_) flight.Kill();
+    flights_.clear();
+}
+
+bool BreakTargetNum::IsFlying() const {
+    return pendingFlights_ > 0 ||
+           std::any_of(flights_.begin(), flights_.end(), [](const Sequence& f) { return f.IsActive(); });
 }
 
 void BreakTargetNum::PlaceInSlot(int i) {
@@ -132,6 +150,7 @@ void BreakTargetNum::BreakTargetAnimStart() {
 }
 
 void BreakTargetNum::Show(int newBreakedTargetNum, int newAllTargetNum) {
+    CancelFlights();
     breakedTargetNum = newBreakedTargetNum;
     allTargetNum = newAllTargetNum;
     gameObject()->SetActive(true);
@@ -173,6 +192,9 @@ void BreakTargetNum::BreakTarget() {
         1);
 }
 
-void BreakTargetNum::Hide() { gameObject()->SetActive(false); }
+void BreakTargetNum::Hide() {
+    CancelFlights();
+    gameObject()->SetActive(false);
+}
 
 }  // namespace tt

@@ -7,6 +7,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/math/Math.h"
+#include "platform/tween/Sequence.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 
@@ -60,6 +61,8 @@ public:
     /// Crosses out the next icon one frame later (the result screen).
     void BreakTarget();
     void Hide();
+    /// True while icons of the last entry are still waiting or flying to their slots.
+    bool IsFlying() const;
 
     /// Slots in use: the length the three lists share.
     int iconCount() const { return static_cast<int>(count_); }
@@ -77,7 +80,14 @@ private:
     /// Moves the first `used` slots so they sit centred where the whole row stands.
     void CentreSlots(int used);
 
+    /// Stops the flights of an earlier entry: two sequences on one icon would fight over it.
+    void CancelFlights();
+
     size_t count_ = 0;
+    /// Bumped by every entry, Show and Hide; a scheduled flight of an older one does nothing.
+    unsigned entry_ = 0;
+    int pendingFlights_ = 0;
+    std::vector<Sequence> flights_;
     /// The slots' x as the template lays them out.
     std::vector<float> slotHomeX_;
 };

@@ -128,8 +128,12 @@ Color Material::GetColor(std::string_view p) const {
 }
 
 void Material::SetTexture(std::string_view p, std::shared_ptr<Texture> texture) {
-    if (p == "_MainTex") mainTexture = std::move(texture);
-    else if (auto it = extraTextures_.find(p); it != extraTextures_.end()) it->second = std::move(texture);
+    if (p == "_MainTex") {
+        mainTexture = std::move(texture);
+        // A picture swapped in at run time tiles like the one the file named; clamped, a tiled
+        // face shows one tile and stretched edge pixels over the rest.
+        if (mainTexture && mainTextureScale != Vec2(1.0f)) mainTexture->repeat = true;
+    } else if (auto it = extraTextures_.find(p); it != extraTextures_.end()) it->second = std::move(texture);
     else extraTextures_.emplace(std::string(p), std::move(texture));
 }
 

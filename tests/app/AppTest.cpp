@@ -139,16 +139,16 @@ TEST_F(AppTest, AMissingStartSceneEndsTheRunWithExitCode1) {
     EXPECT_NE(run.output.find("Start.json not found"), std::string::npos) << run.output;
 }
 
-/// Share of a picture's pixels along its horizontal middle line that are the splash's navy.
-float NavyShare(const Texture& shot) {
-    int navy = 0;
-    const int y = shot.height / 2 - shot.height / 5;  // below the title, above the gauge
+/// Share of a picture's pixels along a line high in the window that are the splash's sky.
+float SplashSkyShare(const Texture& shot) {
+    int sky = 0;
+    const int y = shot.height * 85 / 100;  // above the logo, below the top edge
     for (int x = 0; x < shot.width; x += 8) {
         const Color c = shot.GetPixel(x, y);
-        navy += std::abs(c.r - 0x1D / 255.0f) < 0.03f && std::abs(c.g - 0x2B / 255.0f) < 0.03f &&
-                std::abs(c.b - 0x53 / 255.0f) < 0.03f;
+        sky += std::abs(c.r - 0x8F / 255.0f) < 0.03f && std::abs(c.g - 0xD3 / 255.0f) < 0.03f &&
+               std::abs(c.b - 0xF4 / 255.0f) < 0.03f;
     }
-    return static_cast<float>(navy) / static_cast<float>((shot.width + 7) / 8);
+    return static_cast<float>(sky) / static_cast<float>((shot.width + 7) / 8);
 }
 
 TEST_F(AppTest, AWindowShowsTheSplashForASecondThenTheTitle) {
@@ -168,9 +168,9 @@ TEST_F(AppTest, AWindowShowsTheSplashForASecondThenTheTitle) {
         ASSERT_TRUE(shot) << run.output;
         EXPECT_EQ(shot->width * 16, shot->height * 9) << "portrait 9:16";
         if (c.splash)
-            EXPECT_GT(NavyShare(*shot), 0.95f) << "frame " << c.frames << ": the splash fills the window";
+            EXPECT_GT(SplashSkyShare(*shot), 0.95f) << "frame " << c.frames << ": the splash fills the window";
         else
-            EXPECT_LT(NavyShare(*shot), 0.2f) << "frame " << c.frames << ": the city under the title";
+            EXPECT_LT(SplashSkyShare(*shot), 0.2f) << "frame " << c.frames << ": the city under the title";
     }
 }
 

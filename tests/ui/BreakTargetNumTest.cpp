@@ -98,6 +98,44 @@ TEST_F(BreakTargetNumTest, IconsFlyOutOfTheTargetsLeftmostFirstIntoTheirSlots) {
     }
 }
 
+TEST_F(BreakTargetNumTest, TheRowReportsItsFlightsUntilTheLastIconLands) {
+    Make();
+    std::vector<Ref<GameObject>> targets = Targets({-2, 0, 2});
+    row->ShowAndAnimation(targets, 3, true);
+    EXPECT_TRUE(row->IsFlying()) << "before the first flight starts";
+    int frames = 0;
+    while (row->IsFlying() && frames < 600) {
+        Frames(1);
+        ++frames;
+    }
+    // The last icon starts after 3 × animationDelay, then hops and moves.
+    const float entry = 3 * row->animationDelay + row->junpDuration + row->moveDuration;
+    EXPECT_NEAR(static_cast<float>(frames) / 60.0f, entry, 2.0f / 60.0f);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(glm::distance(IconAt(i), SlotAt(i)), 0.0f, 0.01f) << i;
+
+    row->ShowAndAnimation(targets, 3, false);
+    EXPECT_FALSE(row->IsFlying()) << "a resumed stage flies nothing";
+    row->ShowAndAnimation(targets, 3, true);
+    row->Show(1, 3);
+    EXPECT_FALSE(row->IsFlying()) << "the result row cancels the HUD's flights";
+}
+
+TEST_F(BreakTargetNumTest, AnEntryStartedAgainCancelsTheFlightsOfTheFirst) {
+    Make();
+    std::vector<Ref<GameObject>> targets = Targets({-2, 0, 2});
+    row->ShowAndAnimation(targets, 3, true);
+    Frames(6);
+    row->ShowAndAnimation(targets, 3, true);
+    // The first entry's icon 0 was due 15 frames after it; the second's is due 15 after its own.
+    Frames(12);
+    EXPECT_FALSE(IconShown(0)) << "a flight of the first entry went on";
+    Frames(3);
+    EXPECT_TRUE(IconShown(0));
+    Seconds(3 * row->animationDelay + row->junpDuration + row->moveDuration);
+    EXPECT_FALSE(row->IsFlying());
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(glm::distance(IconAt(i), SlotAt(i)), 0.0f, 0.01f) << i;
+}
+
 TEST_F(BreakTargetNumTest, TheFlightHopsBeforeItMoves) {
     Make();
     std::vector<Ref<GameObject>> targets = Targets({0});

@@ -289,7 +289,7 @@ bool ContentBuilder::BuildSky(std::vector<std::string>& errors) {
         {"Day", {0.30f, 0.56f, 0.92f, 1}, {0.80f, 0.90f, 0.98f, 1}, {0.55f, 0.62f, 0.66f, 1}, 0.04f,
          {0.70f, 0.74f, 0.80f, 1}, {0.45f, 0.60f, 0.78f, 1}, {0.55f, 0.66f, 0.80f, 1}, 0.0f},
         {"Night", {0.02f, 0.03f, 0.10f, 1}, {0.14f, 0.14f, 0.30f, 1}, {0.04f, 0.04f, 0.08f, 1}, 0.0f,
-         {0.10f, 0.10f, 0.16f, 1}, {1.00f, 0.85f, 0.45f, 1}, {0.07f, 0.07f, 0.14f, 1}, 0.45f},
+         {0.17f, 0.18f, 0.28f, 1}, {1.00f, 0.85f, 0.45f, 1}, {0.07f, 0.07f, 0.14f, 1}, 0.45f},
     };
     bool ok = true;
     const char* faceNames[] = {"px", "nx", "py", "ny", "pz", "nz"};
@@ -337,8 +337,10 @@ bool ContentBuilder::BuildSky(std::vector<std::string>& errors) {
             }
         ok = ok && WritePng(stem + "SkyLine.png", 64, 32, skyline, errors);
     }
+    // Unlit: under the dim night light a lit facade and its windows went black; the textures
+    // carry the look by themselves.
     ok = ok && WriteMaterial(std::string(SKY) + "BgBuilding.json",
-                             MaterialText().Text("shader", "Lit").Colour("color", Color::White())
+                             MaterialText().Text("shader", "Unlit").Colour("color", Color::White())
                                  .Text("mainTexture", std::string(SKY) + "DayBgBuildings.png").Key("tiling", "[2, 4]").str(),
                              errors);
     ok = ok && WriteMaterial(std::string(SKY) + "SkyLine.json",

@@ -52,9 +52,9 @@ int Draw(const std::string& stage, City::StageType type, bool night, const std::
             settings.customReflection = Cubemap::LoadAsset(sky + "Cubemap.json");
             settings.ambientIntensity = night ? 0.5f : 1.0f;
             if (auto bg = Material::LoadAsset("Resources/Prefabs/Sky/BgBuilding.json"))
-                bg->mainTexture = Texture::LoadAsset(sky + "BgBuildings.png");
+                bg->SetTexture("_MainTex", Texture::LoadAsset(sky + "BgBuildings.png"));
             if (auto line = Material::LoadAsset("Resources/Prefabs/Sky/SkyLine.json"))
-                line->mainTexture = Texture::LoadAsset(sky + "SkyLine.png");
+                line->SetTexture("_MainTex", Texture::LoadAsset(sky + "SkyLine.png"));
 
             GameObject* sun = scene.CreateObject("Sun");
             sun->transform.SetRotation(math::Euler(50.0f, -30.0f, 0.0f));

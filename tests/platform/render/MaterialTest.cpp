@@ -207,6 +207,22 @@ TEST_F(MaterialFileTest, LoadsItsKeysAndSharesOneMaterialPerPath) {
     EXPECT_EQ(Material::LoadAsset("materials/Brick.mat.json"), m) << "renderers naming the file share it";
 }
 
+TEST(MaterialTest, ATextureSwappedIntoATiledMaterialRepeats) {
+    Material tiled("Facade");
+    tiled.mainTextureScale = Vec2(2, 4);
+    auto night = std::make_shared<Texture>(4, 4, "Night");
+    ASSERT_FALSE(night->repeat);
+    tiled.SetTexture("_MainTex", night);
+    EXPECT_TRUE(night->repeat);
+
+    Material plain("Sign");
+    auto sign = std::make_shared<Texture>(4, 4, "Sign");
+    plain.SetTexture("_MainTex", sign);
+    EXPECT_FALSE(sign->repeat) << "an untiled face keeps its clamped edges";
+    tiled.SetTexture("_MainTex", nullptr);
+    EXPECT_FALSE(tiled.mainTexture);
+}
+
 TEST_F(MaterialFileTest, BadValuesAreLoggedWithFileAndKeyAndKeepTheirDefaults) {
     Write("Bad.mat.json", R"({"color": "red", "smoothness": 7, "shader": "Toon", "mainTexture": "textures/none.png",
                               "glow": 1})");
