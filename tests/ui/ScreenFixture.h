@@ -75,11 +75,14 @@ class ScreenFixture : public GameFixture {
 public:
     ScreenFixture() {
         Resources::SetRoot(AssetsDir());
+        // The UI templates name the shipped sounds.
+        AudioClip::SetAssetRoot(AssetsDir());
         Input::Reset();
     }
     ~ScreenFixture() override {
         Input::Reset();
         Screen::Reset();
+        AudioClip::SetAssetRoot(previousSoundRoot_);
     }
     /// The scene goes while the test's own members live: hiding widgets on the way out calls
     /// back into them (a gauge delivers its animation's end).
@@ -129,6 +132,9 @@ public:
         else
             return t ? t->gameObject().GetComponent<T>() : nullptr;
     }
+
+private:
+    std::string previousSoundRoot_ = AudioClip::assetRoot();
 };
 
 }  // namespace tt::test

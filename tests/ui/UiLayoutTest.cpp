@@ -9,6 +9,7 @@
 
 #include "../platform/ui/UiTestScene.h"
 #include "game/GameManager.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/core/Log.h"
 #include "platform/data/ProjectSettings.h"
 #include "platform/data/Resources.h"
@@ -32,12 +33,15 @@ const char* const BLOCKERS[] = {"Footer", "Header", "Dim", "TouchSuppress", "Pan
 struct UiLayoutTest : ::testing::Test {
     UiLayoutTest() {
         Resources::SetRoot(ASSETS);
+        AudioClip::SetAssetRoot(ASSETS);
         ProjectSettings::Get().Load(ASSETS + "/ProjectSettings.json");
     }
     ~UiLayoutTest() override {
         Resources::UnloadAll();
         ProjectSettings::Get().Reset();
+        AudioClip::SetAssetRoot(previousSoundRoot);
     }
+    std::string previousSoundRoot = AudioClip::assetRoot();
     static std::vector<std::string> Templates() { return Resources::List("Prefabs/UI"); }
 
     /// A live copy of `path` on a canvas of the window `ui` stands for, every part shown and
