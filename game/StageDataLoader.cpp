@@ -1,6 +1,7 @@
 #include "game/StageDataLoader.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "game/EnumText.h"
 #include "game/GameRandom.h"
@@ -75,14 +76,24 @@ std::pair<StageData*, City::StageType> StageDataLoader::LoadStageData(City::Stag
     if (index < 0) index = ChooseRandomIndex(list);
 
     const Ref<StageData>& entry = list[static_cast<size_t>(index)];
-    lastStageName = TemplateName(entry);
+    if (!entry) {
+        // A template that did not load leaves its entry empty: say so, then play another
+        // stage of the same type rather than none.
+        LogMissing(type, index);
+        std::vector<int> loadable;
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i]) loadable.push_back(static_cast<int>(i));
+        if (loadable.empty()) return failed;
+        const int pick = std::min(GameRandom::Range(0, static_cast<int>(loadable.size())),
+                                  static_cast<int>(loadable.size()) - 1);
+        index = loadable[static_cast<size_t>(pick)];
+    }
+    const Ref<StageData>& chosen = list[static_cast<size_t>(index)];
+    lastStageName = TemplateName(chosen);
     lastStageData = {type, index};
 
-    StageData* copy = nullptr;
-    if (entry) {
-        GameObject* live = scene()->Instantiate(*entry->gameObject());
-        copy = live->GetComponent<StageData>();
-    }
+    GameObject* live = scene()->Instantiate(*chosen->gameObject());
+    StageData* copy = live ? live->GetComponent<StageData>() : nullptr;
     if (!copy) {
         LogMissing(type, index);
         return failed;

@@ -110,6 +110,23 @@ TEST_F(StageDataLoaderTest, AnEmptyListBuildsNoCityHidesThePanelAndLeavesTheTitl
     EXPECT_FALSE(Find("LoadingPanel"));
 }
 
+TEST_F(StageDataLoaderTest, ATemplateThatDidNotLoadGivesWayToAnotherOfTheSameType) {
+    Boot();
+    const Ref<StageData> good = Breakage().at(0);
+    const std::string goodName = good->gameObject()->name;
+    Breakage() = {Ref<StageData>(), good};
+    for (std::optional<StageDataLoader::StageChoice> choice :
+         {std::optional<StageDataLoader::StageChoice>{{ST::BREAKEGE_RATIO_STAGE, 0}},
+          std::optional<StageDataLoader::StageChoice>{}}) {
+        ScopedLogCapture capture;
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(LoadName(ST::BREAKEGE_RATIO_STAGE, choice), goodName);
+        if (choice) {
+            EXPECT_GE(capture.Count(Level::Error, "ステージデータを読み込めませんでした：stageType：BREAKEGE_RATIO_STAGE[0]"), 1);
+        }
+    }
+    EXPECT_EQ(gm->stageDataLoader->lastStageData.second, 1) << "the stage actually built is the one recorded";
+}
+
 TEST_F(StageDataLoaderTest, AMissingTemplateIsNotRecordedAsTheLastStage) {
     Load();
     Breakage() = {Ref<StageData>()};
