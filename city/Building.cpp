@@ -58,6 +58,7 @@ void Building::Start() {
         block->explosionRatio = explosionRatio;
         block->explosionBlockPower = explosionBlockPower;
         block->explosionPrefab = explosionPrefab;
+        block->hitAudio = hitAudio;
     }
     blockNum_ = static_cast<int32_t>(blocks_.size());
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Component.h"
 #include "platform/core/FrameTask.h"
 #include "platform/core/GameObject.h"
@@ -47,6 +48,8 @@ public:
     /// The boss core's blast; the controller's default explosion when not set.
     Ref<GameObject> explosionPrefab;
     bool haveNightVersion = false;
+    /// Sounds when a shell releases one of the blocks; its weight follows explosionBlockPower.
+    Ref<AudioSource> hitAudio;
 
     template <class V>
     void Fields(V& v) {
@@ -59,6 +62,7 @@ public:
         v("buildingHeight", buildingHeight);
         v("explosionPrefab", explosionPrefab);
         v("haveNightVersion", haveNightVersion);
+        v("hitAudio", hitAudio);
     }
 
     /// Brings editor values into range, one error line each.

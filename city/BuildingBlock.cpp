@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "city/BlockHitSoundLimiter.h"
 #include "city/City.h"
 #include "city/CityCoins.h"
 #include "city/Explosion.h"
@@ -193,6 +194,12 @@ bool BuildingBlock::ReleaseSelf() {
 void BuildingBlock::KinematicOff(bool notCheckNextBlock) {
     if (!ReleaseSelf()) return;
     if (!notCheckNextBlock) CheckAboveBlocks(*this);
+}
+
+void BuildingBlock::ShellHit() {
+    const bool frozen = usable_ && IsFrozen();
+    KinematicOff(false);
+    if (frozen && hitAudio) scene()->System<BlockHitSoundLimiter>().Play(*hitAudio);
 }
 
 void BuildingBlock::CheckAboveBlocks(BuildingBlock& released) {

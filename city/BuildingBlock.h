@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/math/Math.h"
@@ -59,6 +60,8 @@ public:
     Ref<City> city;
     /// The boss core's blast template.
     Ref<GameObject> explosionPrefab;
+    /// The building's hit sound, played when a shell releases the block.
+    Ref<AudioSource> hitAudio;
     /// Runs once, when the block first counts as broken (or is removed unbroken); then cleared.
     std::function<void()> kinematicedAction;
     /// Runs when a boss core is set off.
@@ -94,6 +97,8 @@ public:
     /// Release: the block falls (a boss core starts its charge instead). Unless
     /// `notCheckNextBlock`, the frozen blocks resting on it check their support, and so on up.
     void KinematicOff(bool notCheckNextBlock);
+    /// A shell's paying contact: the release, with the hit sound when the block was frozen.
+    void ShellHit();
     /// Frozen again, no longer broken.
     void KinematicOn();
     /// Falls once too few of its supports stand; grounded blocks and cores never do.

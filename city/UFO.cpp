@@ -8,6 +8,7 @@
 #include "city/Explosion.h"
 #include "game/GameManager.h"
 #include "game/GameRandom.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/data/ComponentRegistry.h"
@@ -89,6 +90,12 @@ void UFO::ShootDown() {
     shotDown_ = true;
     ThrowDebris();
     ThrowCoinEffects();
+    if (AudioSource* audio = downAudio.get()) {
+        if (GameManager* gm = GameManager::Instance())
+            gm->PlaySe(audio);
+        else
+            audio->Play();
+    }
     gameObject()->SetActive(false);
     if (GameManager* gm = GameManager::Instance())
         gm->CoinGet(CityCoins::PaidAmount(*gm, getCoin), false);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/math/Math.h"
@@ -34,6 +35,8 @@ public:
     /// From the shoot-down until each piece explodes.
     float debrisLifeTime = 1.0f;
     Ref<GameObject> explosionPrefab;
+    /// Sounds once when it is shot down; on the debris, which stays in the scene.
+    Ref<AudioSource> downAudio;
     float debrisExplosionPower = 400.0f;
     float debrisExplosionRadius = 2.0f;
     /// The UFO as a sphere; its centre keeps this far inside the volume.
@@ -52,6 +55,7 @@ public:
         v("debrisAddForce", debrisAddForce);
         v("debrisLifeTime", debrisLifeTime);
         v("explosionPrefab", explosionPrefab);
+        v("downAudio", downAudio);
         v("debrisExplosionPower", debrisExplosionPower);
         v("debrisExplosionRadius", debrisExplosionRadius);
         v("radius", radius);

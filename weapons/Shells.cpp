@@ -104,7 +104,7 @@ void Shells::BlockAward(GameObject& block) {
     InvokeBlockEnterAction();
     BuildingBlock* target = block.GetComponent<BuildingBlock>();
     if (!target || getedCoin) return;
-    target->KinematicOff(false);
+    target->ShellHit();
     GameManager* gm = GameManager::Instance();
     if (gm && levelUpManager) {
         // The factor of the moment of contact, and a single-precision product: 1.1 × 10 pays 11.

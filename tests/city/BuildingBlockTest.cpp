@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CityFixture.h"
+#include "city/BlockHitSoundLimiter.h"
 
 namespace tt::test {
 namespace {
@@ -487,6 +488,70 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  0}),
     RowName<OnceCase>);
+
+// ---- Hit sounds ---------------------------------------------------------------------------
+
+/// `n` one-block buildings in a row, each with its own one-second hit sound.
+std::vector<Building*> SoundingBuildings(CityFixture& f, int n) {
+    std::vector<Building*> out;
+    for (int i = 0; i < n; ++i)
+        out.push_back(f.AddBuilding("Sounding" + std::to_string(i), Vec3(static_cast<float>(i) * 4.0f, 0, 20), Grid{1, 1, 1},
+                                    Vec3(1.0f), [&f](Building& b) {
+                                        AudioSource* s = b.gameObject()->AddComponent<AudioSource>();
+                                        s->SetPlayOnAwake(false);
+                                        s->SetClip(f.Tone());
+                                        b.hitAudio = s;
+                                    }));
+    return out;
+}
+
+int Sounding(const std::vector<Building*>& buildings) {
+    int n = 0;
+    for (const Building* b : buildings) n += b->hitAudio->isPlaying() ? 1 : 0;
+    return n;
+}
+
+TEST_F(CityFixture, AVolleyOfShellHitsSoundsOnlyTheFirstFewUntilTheyEnd) {
+    LoadCity();
+    const std::vector<Building*> buildings = SoundingBuildings(*this, 5);
+    StartCity();
+    for (int i = 0; i < 4; ++i) BlockOf(*buildings[static_cast<size_t>(i)], 0).ShellHit();
+    EXPECT_EQ(Sounding(buildings), static_cast<int>(BlockHitSoundLimiter::MAX_SOUNDS));
+    EXPECT_FALSE(buildings[3]->hitAudio->isPlaying()) << "the first hits keep their sound";
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(Frozen(BlockOf(*buildings[static_cast<size_t>(i)], 0))) << "a refused sound still releases";
+
+    // A block already loose makes no sound, even with a place free.
+    buildings[0]->hitAudio->Stop();
+    BlockOf(*buildings[3], 0).ShellHit();
+    EXPECT_FALSE(buildings[3]->hitAudio->isPlaying());
+
+    Frames(70);
+    ASSERT_EQ(Sounding(buildings), 0);
+    BlockOf(*buildings[4], 0).ShellHit();
+    EXPECT_TRUE(buildings[4]->hitAudio->isPlaying()) << "ended sounds free their places";
+}
+
+TEST_F(CityFixture, HitsOnOneBuildingRestartItsSoundAndCountOnce) {
+    LoadCity();
+    const std::vector<Building*> buildings = SoundingBuildings(*this, 3);
+    Building* wide = AddBuilding("Wide", Vec3(0, 0, 40), Grid{2, 1, 1}, Vec3(1.0f), [this](Building& b) {
+        AudioSource* s = b.gameObject()->AddComponent<AudioSource>();
+        s->SetPlayOnAwake(false);
+        s->SetClip(Tone());
+        b.hitAudio = s;
+    });
+    StartCity();
+    BlockOf(*wide, 0).ShellHit();
+    Frames(10);
+    const float before = wide->hitAudio->time();
+    BlockOf(*wide, 1).ShellHit();
+    EXPECT_LT(wide->hitAudio->time(), before) << "restarted";
+    BlockOf(*buildings[0], 0).ShellHit();
+    BlockOf(*buildings[1], 0).ShellHit();
+    EXPECT_TRUE(buildings[1]->hitAudio->isPlaying()) << "the wide building holds one place, not two";
+    BlockOf(*buildings[2], 0).ShellHit();
+    EXPECT_FALSE(buildings[2]->hitAudio->isPlaying());
+}
 
 }  // namespace
 }  // namespace tt::test

@@ -161,6 +161,10 @@ public:
         space->ufo = ufo;
         GameObject* debris = scene->CreateObject("Debris", body);
         ufo->debrisParent = debris;
+        AudioSource* down = debris->AddComponent<AudioSource>();
+        down->SetPlayOnAwake(false);
+        down->SetClip(Tone());
+        ufo->downAudio = down;
         for (int i = 0; i < 6; ++i) {
             GameObject* piece = scene->CreateObject("Piece" + std::to_string(i), debris);
             piece->AddComponent<SphereCollider>()->SetRadius(0.2f);
@@ -272,12 +276,17 @@ TEST_F(UfoTest, TwoSpheresHittingInOneStepShootItDownOnce) {
         body->SetUseGravity(false);
         body->SetVelocity(Vec3(-side * 20.0f, 0, 0));
     }
+    EXPECT_FALSE(ufo->downAudio->isPlaying());
     Frames(6);
     EXPECT_TRUE(ufo->isShotDown());
     EXPECT_FALSE(Body()->activeSelf());
     EXPECT_EQ(gm->haveCoin - coins, 50);
+    EXPECT_TRUE(ufo->downAudio->isPlaying()) << "its fall is heard after the UFO is hidden";
+    Frames(3);
+    const float heardFor = ufo->downAudio->time();
     ufo->ShootDown();
     EXPECT_EQ(gm->haveCoin - coins, 50);
+    EXPECT_EQ(ufo->downAudio->time(), heardFor) << "sounded once, not restarted";
     for (const Ref<RigidBody>& piece : ufo->debrisList) {
         EXPECT_TRUE(piece->gameObject()->activeInHierarchy()) << "the debris stays in the scene";
         EXPECT_EQ(piece->gameObject()->parent()->parent(), city->ufo_Space.get());

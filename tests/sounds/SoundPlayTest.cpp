@@ -214,6 +214,7 @@ public:
 };
 
 const std::set<std::string> BLASTS = {"blast_small", "blast_medium", "blast_large"};
+const std::set<std::string> BLOCK_HITS = {"block_hit_light", "block_hit", "block_hit_heavy"};
 const std::set<std::string> RESULTS = {"result_clear", "fail", "boss_clear"};
 
 int CountOf(const std::multiset<std::string>& heard, const std::set<std::string>& names) {
@@ -233,6 +234,7 @@ TEST_F(SoundPlayTest, AShippedStageIsHeardFromTheStartToItsResult) {
         EXPECT_GT(heard.count(sound), 0u) << sound;
     EXPECT_GE(heard.count("fire"), static_cast<size_t>(stage.shots)) << "every shot is heard";
     EXPECT_GT(CountOf(heard, BLASTS), 0) << "no blast heard";
+    EXPECT_GT(CountOf(heard, BLOCK_HITS), 0) << "no shell was heard knocking a block loose";
     EXPECT_EQ(CountOf(heard, RESULTS), 1) << "one result panel, one sound";
     EXPECT_EQ(heard.count(stage.cleared ? "result_clear" : "fail"), 1u) << (stage.cleared ? "cleared" : "failed");
     EXPECT_EQ(recorded.listenerAtEnd, 1.0f);

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -42,10 +43,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// Game sounds no shipped part can play yet: blocks and the UFO's fall have no sound field, and
-/// the scrolling fire-type strip that has one is on no shipped screen.
-const std::set<std::string> WITHOUT_HOOK = {"block_hit", "block_hit_light", "block_hit_heavy", "ufo_down",
-                                            "select_scroll"};
+/// Game sounds no shipped part can play yet: the scrolling fire-type strip that has one is on no
+/// shipped screen.
+const std::set<std::string> WITHOUT_HOOK = {"select_scroll"};
 
 const soundgen::SoundRecipe* Recipe(const std::string& name) {
     for (const auto& recipe : soundgen::SoundSet())
@@ -218,6 +218,7 @@ TEST_F(SoundWiringTest, EachEventsSourceHoldsTheSoundMadeForIt) {
         {"default explosion", "blast_medium", [&] { return SourceOn(gm->defaultExplosion); }},
         {"UFO debris", "blast_small", [&] { return SourceOn(ufo->explosionPrefab); }},
         {"UFO flying", "ufo_hum", [&] { return ufo->gameObject()->GetComponent<AudioSource>(); }},
+        {"UFO shot down", "ufo_down", [&] { return ufo->downAudio.get(); }},
         {"floating coin number", "coin", [&] { return SourceOn(gm->getCoinNumPrefab); }},
         // The HUD takes these two when the main game sets it up, from the objects it plays on.
         {"tap to aim", "aim_tap", [&] { return SourceOn(hud->snipeTouchAria); }},
@@ -253,6 +254,25 @@ TEST_F(SoundWiringTest, EachEventsSourceHoldsTheSoundMadeForIt) {
         ASSERT_NE(building, nullptr) << path;
         EXPECT_EQ(SoundName(SourceOn(building->explosionPrefab)), "blast_large") << path;
     }
+
+    // A block's hit weighs what the blast it absorbs says, the same by day and by night.
+    struct Weight {
+        float belowPower;
+        const char* sound;
+    };
+    const Weight weights[] = {{100.0f, "block_hit_light"}, {200.0f, "block_hit"}, {INFINITY, "block_hit_heavy"}};
+    std::set<std::string> hitSounds;
+    for (const char* folder : {"Prefabs/Buildings", "Prefabs/Buildings/NightBuildings"})
+        for (const std::string& path : Resources::List(folder)) {
+            const Building* building = Resources::Load<Building>(path);
+            ASSERT_NE(building, nullptr) << path;
+            const Weight* w = weights;
+            while (building->explosionBlockPower >= w->belowPower) ++w;
+            const std::string sound = SoundName(building->hitAudio.get());
+            EXPECT_EQ(sound, w->sound) << path << " absorbs " << building->explosionBlockPower;
+            hitSounds.insert(sound);
+        }
+    EXPECT_EQ(hitSounds.size(), 3u) << "the shipped buildings use every weight";
 }
 
 }  // namespace

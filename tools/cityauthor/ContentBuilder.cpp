@@ -524,12 +524,27 @@ bool ContentBuilder::BuildUfo(std::vector<std::string>& errors) {
     }
     ufo->debrisParent = debris;
     ufo->explosionPrefab = Resources::Load(DEBRIS_EXPLOSION);
+    AudioSource* down = debris->AddComponent<AudioSource>();
+    down->SetPlayOnAwake(false);
+    SetAssetField(*down, "clip", "sounds/ufo_down.wav");
+    ufo->downAudio = down;
     const bool ok = WriteTemplate(UFO_TEMPLATE, *root, errors);
     s.DestroyImmediate(root);
     return ok;
 }
 
 // ---- Buildings ----------------------------------------------------------------------------
+
+namespace {
+
+/// Blocks that take a stronger blast to move sound heavier when a shell knocks them loose.
+const char* HitSound(float explosionBlockPower) {
+    if (explosionBlockPower < 100.0f) return "sounds/block_hit_light.wav";
+    if (explosionBlockPower < 200.0f) return "sounds/block_hit.wav";
+    return "sounds/block_hit_heavy.wav";
+}
+
+}  // namespace
 
 bool ContentBuilder::BuildBuilding(const BuildingDescription& b, std::vector<std::string>& errors) {
     Scene& s = *scene_;
@@ -548,6 +563,10 @@ bool ContentBuilder::BuildBuilding(const BuildingDescription& b, std::vector<std
     building->sliceNum = {b.SliceX(), b.SliceY(), b.SliceZ()};
     building->explosionPrefab = Resources::Load(BOSS_EXPLOSION);
     building->haveNightVersion = true;
+    AudioSource* hit = root->AddComponent<AudioSource>();
+    hit->SetPlayOnAwake(false);
+    SetAssetField(*hit, "clip", HitSound(b.explosionBlockPower));
+    building->hitAudio = hit;
     const int cells = b.SliceX() * b.SliceY() * b.SliceZ();
     for (int n = 0; n < cells; ++n) AddRenderer(*s.CreateObject("Cell", root), "Cube", day);
 
