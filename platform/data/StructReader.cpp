@@ -1,10 +1,8 @@
 #include "platform/data/StructReader.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstring>
-#include <limits>
-#include <nlohmann/json.hpp>
+
+#include "platform/data/JsonValueRead.h"
 
 namespace tt {
 namespace {
@@ -67,53 +65,15 @@ public:
     }
 
 private:
-    static std::string Quote(const json& v) {
-        std::string text = v.dump();
-        return text.size() > 60 ? text.substr(0, 57) + "..." : text;
-    }
+    static std::string Quote(const json& v) { return jsonread::Quote(v); }
 
     template <class T>
     bool Number(const json& v, const std::string& at, T& out) {
-        if constexpr (std::is_integral_v<T>) {
-            if (!v.is_number_integer()) {
-                Error(at, "a whole number, not " + Quote(v));
-                return false;
-            }
-            const bool inRange =
-                v.is_number_unsigned()
-                    ? v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<T>::max())
-                    : v.get<int64_t>() >= std::numeric_limits<T>::min() &&
-                          v.get<int64_t>() <= std::numeric_limits<T>::max();
-            if (!inRange) {
-                Error(at, "a whole number in range, not " + Quote(v));
-                return false;
-            }
-            out = static_cast<T>(v.get<int64_t>());
-        } else {
-            if (!v.is_number()) {
-                Error(at, "a number, not " + Quote(v));
-                return false;
-            }
-            const double d = v.get<double>();
-            if (!std::isfinite(d) || std::abs(d) > static_cast<double>(std::numeric_limits<T>::max())) {
-                Error(at, "a finite number, not " + Quote(v));
-                return false;
-            }
-            out = static_cast<T>(d);
-        }
-        return true;
+        return jsonread::Number(v, at, out, [this](const std::string& a, const std::string& e) { Error(a, e); });
     }
 
     bool Floats(const json& v, const std::string& at, float* out, size_t n) {
-        if (!v.is_array() || v.size() != n) {
-            Error(at, std::to_string(n) + " numbers, not " + Quote(v));
-            return false;
-        }
-        float tmp[4];
-        for (size_t i = 0; i < n; ++i)
-            if (!Number(v[i], at + "/" + std::to_string(i), tmp[i])) return false;
-        std::copy(tmp, tmp + n, out);
-        return true;
+        return jsonread::Floats(v, at, out, n, [this](const std::string& a, const std::string& e) { Error(a, e); });
     }
 
     void Enum(void* field, const FieldType& type, const json& v, const std::string& at) {
